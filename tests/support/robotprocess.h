@@ -1,0 +1,82 @@
+#pragma once
+
+// Runs the virtual robot (tools/talvex-robot) on a pseudo-terminal for the
+// link tests: start it with fault options, open Device() as the serial port,
+// and after the host has closed the port read what the robot received.
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace talvex::testing {
+
+class RobotProcess {
+public:
+    RobotProcess() = default;
+    RobotProcess(const RobotProcess&) = delete;
+    RobotProcess& operator=(const RobotProcess&) = delete;
+
+    ~RobotProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    static QString Program() { return QStringLiteral(TALVEX_BINARY_DIR "/tools/talvex-robot"); }
+
+    // Starts the robot and reads the device path from its first line of output.
+    bool Start(const QStringList& options, std::string* error)
+    {
+        QStringList arguments = options;
+        arguments << "--log" << LogPath() << "--out" << OutPath();
+        m_process.setProgram(Program());
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) {
+            *error = m_process.errorString().toStdString();
+            return false;
+        }
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(5000)) {
+                *error = "talvex-robot printed no device: " + m_process.readAllStandardError().toStdString();
+                return false;
+            }
+        }
+        m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        return true;
+    }
+
+    QString Device() const { return m_device; }
+
+    // Waits for the robot to end (it does once the host has closed the port).
+    bool WaitForExit(int milliseconds = 5000) { return m_process.waitForFinished(milliseconds); }
+
+    std::string Log() const { return ReadFile(LogPath()); }
+    std::string Out() const { return ReadFile(OutPath()); }
+    bool HasOut() const { return QFile::exists(OutPath()); }
+
+private:
+    QString LogPath() const { return m_dir.filePath("received.bin"); }
+    QString OutPath() const { return m_dir.filePath("program.bin"); }
+
+    static std::string ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::string();
+        return file.readAll().toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_device;
+};
+
+} // namespace talvex::testing
