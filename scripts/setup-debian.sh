@@ -13,6 +13,9 @@ packages=(
   qt6-multimedia-dev qt6-translations-l10n
   fonts-noto-cjk fonts-arphic-uming clang-format-14
   zlib1g-dev desktop-file-utils shared-mime-info poppler-utils
+  # The clipboard test between two editors runs them on an X server of their
+  # own; xvfb-run needs xauth, which is only a recommendation of xvfb.
+  xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
