@@ -184,6 +184,62 @@ TEST_F(ClipboardTest, CutThenPasteAtThePreviousMarkerRestoresTheFlowchart)
     }
 }
 
+// A block moved with the keyboard is two steps of the history; undoing both
+// gives back the flowchart as it was, and redoing both the moved one.
+TEST_F(ClipboardTest, CutPasteElsewhereThenUndoRestoresTheFlowchartExactly)
+{
+    // Voice and subroutine blocks take their caption and height from the node.
+    for (int item : {1, 20, 27, 5, 32})
+        AppendBlock(*FindPaletteItem(item), TypicalNode(*FindPaletteItem(item)));
+    const std::vector<ItemState> before = State();
+    const int count = Flow().Count();
+    struct Case {
+        const char* what;
+        int cutPanel;         // FlowList index before the cut
+        int pasteMarkerIndex; // FlowList index after the cut
+    };
+    const Case cases[] = {
+        {"first block to the end", 2, count - 4},
+        {"last block to the start", count - 3, 1},
+        {"middle block one spot down", 6, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ItemState moved = before[static_cast<size_t>(c.cutPanel)];
+        m_form.Chart().SelectExclusively(static_cast<PanelItem*>(Flow().Item(c.cutPanel))->Object);
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_X));
+        ASSERT_EQ(Flow().Count(), count - 2);
+        const std::vector<ItemState> afterCut = State();
+        // The cut's own selection of the previous marker comes after the event.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Selected() == Marker(c.cutPanel - 1); }, 5000));
+
+        m_form.Chart().SelectExclusively(Marker(c.pasteMarkerIndex));
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_V));
+        ASSERT_EQ(Flow().Count(), count);
+        const std::vector<ItemState> afterPaste = State();
+        ASSERT_NE(afterPaste, before);
+        const ItemState& pasted = afterPaste[static_cast<size_t>(c.pasteMarkerIndex + 1)];
+        EXPECT_EQ(pasted.typeCode, moved.typeCode);
+        EXPECT_EQ(pasted.nodeText, moved.nodeText);
+        EXPECT_EQ(pasted.caption, moved.caption);
+        EXPECT_EQ(pasted.height, moved.height);
+
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        EXPECT_EQ(State(), afterCut);
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(Selected(), static_cast<PanelItem*>(Flow().Item(c.cutPanel))->Object);
+
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        EXPECT_EQ(State(), afterPaste);
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        Keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        ASSERT_EQ(State(), before);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(ClipboardTest, CommandsNeedTheirSelection)
 {
     FcObject* panel = AppendBlock(*FindPaletteItem(5), TypicalNode(*FindPaletteItem(5)));
