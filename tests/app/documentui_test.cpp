@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "modaldialogs.h"
+
 #include <functional>
 
 namespace talvex {
@@ -27,6 +29,7 @@ template <typename W> void WhenShown(std::function<void(W*)> inspect)
             timer->stop();
             timer->deleteLater();
             inspect(widget);
+            talvex::testing::FailIfLeftOpen(widget);
         }
     });
     timer->start();
@@ -126,8 +129,7 @@ TEST(QtDocumentUiTest, FileDialogsStartInTheFolderLastUsed)
     QtDocumentUi ui(nullptr);
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         dialog->setDirectory(folder);
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        EXPECT_TRUE(talvex::testing::EnterFileName(*dialog, QStringLiteral("robot.lcc")));
     });
     EXPECT_EQ(ui.ChooseProjectToOpen(), file);
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modaldialogs.h"
+
 namespace talvex {
 namespace {
 
@@ -37,6 +39,7 @@ class ExportCommandsTest : public ::testing::Test {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 poll.stop();
                 answer(dialog);
+                talvex::testing::FailIfLeftOpen(dialog);
             }
         });
         poll.start(10);
@@ -82,8 +85,7 @@ TEST_F(ExportCommandsTest, ExportWritesTheWholeFlowchartNotTheVisiblePart)
         [&](QDialog* dialog) {
             auto* files = qobject_cast<QFileDialog*>(dialog);
             ASSERT_NE(files, nullptr);
-            files->selectFile(file);
-            QMetaObject::invokeMethod(files, "accept");
+            EXPECT_TRUE(talvex::testing::EnterFileName(*files, file));
         },
         [&] { m_commands->ExportAction()->trigger(); });
     const QImage image(file + QStringLiteral(".png"));
