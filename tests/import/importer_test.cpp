@@ -59,8 +59,8 @@ std::string Describe(const std::vector<ImportedBlock>& blocks)
     return out;
 }
 
-// Random well-nested flowcharts of palette blocks with values across their
-// dialogs' ranges. Values that another kind generates alike (see the language
+// Random well-nested flowcharts of every kind that generates lines, with
+// values across their dialogs' ranges. Values that another kind generates alike (see the language
 // document) are left out, since those come back as that kind.
 class FlowchartMaker {
   public:
@@ -151,7 +151,7 @@ class FlowchartMaker {
 
     void Simple()
     {
-        switch (Int(0, 16)) {
+        switch (Int(0, 17)) {
         case 0:
         case 1: {
             const int32_t code = Pick({bkZhiXing, bkZhuanXiang});
@@ -211,6 +211,17 @@ class FlowchartMaker {
             break;
         case 14:
             Add(bkVOICEX, {{"index", S(0, 127)}});
+            break;
+        case 15:
+            // Subroutine and condition-jump blocks: not on the palette, but in older files.
+            Add(Pick({bkSubBegin, bkGOSUB}),
+                {{"sub", EscapeSubName(Pick<std::string>({"", "main", Gbk(u8"左转 <2>")}))}});
+            break;
+        case 16:
+            if (Int(0, 1))
+                Add(bkSubEnd);
+            else
+                Add(bkGOTOIF, {{"condition", Condition()}, {"label", Pick<const char*>({"", "L1"})}});
             break;
         default:
             Add(bkLED, {{"led", "7"}});
