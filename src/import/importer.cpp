@@ -197,7 +197,7 @@ class Importer {
         case LineRole::What::Simple:
             if (HasComment(i) || role.simpleCount > 1) {
                 // Kept whole, so that the text comes back as it was.
-                Expression(WithoutSemicolon(TrimLeft(m_lines[i])));
+                WholeLine(i);
                 return 0;
             }
             return Simple(i, m_p.statements[static_cast<size_t>(role.stmt)], code);
@@ -213,7 +213,7 @@ class Importer {
             // A statement the parser left out of the tree (a literal beyond
             // the integers) is still a statement; the frame lines make no block.
             if (!code.empty() && code != "qzrobot" && code != "start" && code != "end") {
-                Expression(WithoutSemicolon(TrimLeft(m_lines[i])));
+                WholeLine(i);
                 return 0;
             }
             break;
@@ -222,6 +222,9 @@ class Importer {
             CommentLine(Comment(i));
         return 0;
     }
+
+    // Line i in one expression block: its statements and any comment after them.
+    void WholeLine(size_t i) { Expression(WithoutSemicolon(HasComment(i) ? TrimLeft(m_lines[i]) : Code(i))); }
 
     size_t Simple(size_t i, const Statement& statement, std::string_view code)
     {

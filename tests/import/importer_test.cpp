@@ -346,7 +346,7 @@ TEST(ProgramImport, HandWrittenTextsBecomeBlocks)
           {bkIfElse, {}},
           {bkIfEnd, {}}}},
         {"statements no kind generates",
-         {"a=b+1;", "fd(a);", "wait(0020);", "motor(+5,3);", "a=1;b=2;", ";", "key(1);", "c=adc3()+1;"},
+         {"a=b+1;", "fd(a);", "wait(0020);", "motor(+5,3);", "a=1;b=2;  ", ";", "key(1);", "c=adc3()+1;"},
          {{bkBiaoDaShi, {{"command", "a=b+1"}}},
           {bkBiaoDaShi, {{"command", "fd(a)"}}},
           {bkBiaoDaShi, {{"command", "wait(0020)"}}},
