@@ -180,6 +180,7 @@ class Importer {
         const size_t at = line.find("/*");
         return at == std::string_view::npos ? std::string_view() : line.substr(at);
     }
+    bool IsBlankLine(size_t i) const { return Trim(m_lines[i]).empty(); }
     const Statement* SingleStatement(size_t i) const
     {
         const LineRole& role = m_roles[i + 1];
@@ -228,14 +229,18 @@ class Importer {
 
     size_t Simple(size_t i, const Statement& statement, std::string_view code)
     {
-        if (statement.kind == StmtKind::Command && statement.command == Command::Key && i + 1 < m_lines.size()) {
-            const Statement* next = SingleStatement(i + 1);
+        if (statement.kind == StmtKind::Command && statement.command == Command::Key) {
+            // Blank lines make no block, so they cannot part the two lines either.
+            size_t playLine = i + 1;
+            while (playLine < m_lines.size() && IsBlankLine(playLine))
+                ++playLine;
+            const Statement* next = playLine < m_lines.size() ? SingleStatement(playLine) : nullptr;
             if (next && next->kind == StmtKind::Command && next->command == Command::Play) {
                 if (std::optional<int32_t> key = Constant(statement, 0)) {
                     Candidate melody(bkFaYin);
                     melody.Set("key", *key).Set("keycmd", "-1").Set("content", next->notes);
-                    if (AddIfExact(melody, {code, Code(i + 1)}))
-                        return 1;
+                    if (AddIfExact(melody, {code, Code(playLine)}))
+                        return playLine - i;
                 }
             }
         }
