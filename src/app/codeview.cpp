@@ -2,10 +2,14 @@
 
 #include "app/programhighlighter.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+
+#include <memory>
 
 namespace talvex {
 
@@ -95,6 +99,23 @@ void CodeView::PaintLineNumbers(QPaintEvent* event)
         block = block.next();
         top = bottom;
     }
+}
+
+void CodeView::AddContextAction(QAction* action)
+{
+    m_contextActions.append(action);
+}
+
+void CodeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Qt's own items (undo, copy, paste, select all) stay as every text field
+    // has them; the editor's commands follow.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (!m_contextActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextActions);
+    }
+    menu->exec(event->globalPos());
 }
 
 void CodeView::SelectLine(int line)

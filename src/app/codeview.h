@@ -18,12 +18,16 @@ class CodeView : public QPlainTextEdit {
     // Selects the whole of line (1-based), scrolls it into view and focuses.
     void SelectLine(int line);
 
+    // Adds a command below the standard items of the context menu, in call order.
+    void AddContextAction(QAction* action);
+
     int LineNumberWidth() const;
     // Paints the gutter; called by the gutter widget.
     void PaintLineNumbers(QPaintEvent* event);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void UpdateGutterWidth();
@@ -31,6 +35,7 @@ class CodeView : public QPlainTextEdit {
 
     QWidget* m_gutter;
     ProgramHighlighter* m_highlighter;
+    QList<QAction*> m_contextActions;
 };
 
 } // namespace talvex

@@ -11,6 +11,7 @@
 #include "app/findingspanel.h"
 #include "app/formabout.h"
 #include "app/images.h"
+#include "app/importcommand.h"
 #include "app/navbar.h"
 #include "app/programcheck.h"
 #include "link/ui/downloaddialog.h"
@@ -172,6 +173,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     setGeometry(106, 80, 618, 463);
     AddExtraTool(ExtraTool::Check, m_check->Action());
+    new ImportCommand(*this);
     m_edits = new EditCommands(*this);
 
     FormCreate();

@@ -573,9 +573,10 @@ class Parser {
         const size_t base = m_p.exprs.size();
         m_ops.clear();
         m_operands.clear();
-        auto fail = [&](int column, const char* utf8, const std::string& detail = {}) {
+        auto fail = [&](int column, const char* utf8, const std::string& detail = {},
+                        FindingKind kind = FindingKind::Syntax) {
             m_p.exprs.resize(base);
-            Error(column, FindingKind::Syntax, utf8, detail);
+            Error(column, kind, utf8, detail);
             return kNone;
         };
         auto push = [&](Expr expr) {
@@ -625,7 +626,7 @@ class Parser {
                         digits == std::string_view::npos ? std::string_view("0") : text.substr(digits);
                     const int64_t value = significant.size() > 6 ? 99999999 : std::stoll(std::string(significant));
                     if (value > kIntMax + (negated ? 1 : 0))
-                        return fail(column, "整数超出范围（-32768～32767）");
+                        return fail(column, "整数超出范围（-32768～32767）", {}, FindingKind::Value);
                     Expr expr;
                     expr.kind = ExprKind::Number;
                     expr.value = static_cast<int32_t>(value);

@@ -210,13 +210,10 @@ std::string FormatCtrlNode(const CtrlNode& node)
     return WriteXmlText(node);
 }
 
-std::string DefaultCtrlNode(int32_t kindCode)
+CtrlNode DefaultNode(const BlockInfo& kind)
 {
-    const BlockInfo* info = FindBlockKind(kindCode);
-    if (!info || !info->hasDefaultNode)
-        return std::string();
-    CtrlNode node = NewCtrlNode(info->item);
-    for (const ParamSpec& param : info->params) {
+    CtrlNode node = NewCtrlNode(kind.item);
+    for (const ParamSpec& param : kind.params) {
         switch (param.cls) {
         case ParamClass::Integer:
             AddIntParam(node, param.name, param.defaultValue);
@@ -230,7 +227,15 @@ std::string DefaultCtrlNode(int32_t kindCode)
             break;
         }
     }
-    return FormatCtrlNode(node);
+    return node;
+}
+
+std::string DefaultCtrlNode(int32_t kindCode)
+{
+    const BlockInfo* info = FindBlockKind(kindCode);
+    if (!info || !info->hasDefaultNode)
+        return std::string();
+    return FormatCtrlNode(DefaultNode(*info));
 }
 
 std::string EscapeValueText(std::string_view text)

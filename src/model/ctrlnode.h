@@ -9,6 +9,8 @@
 
 namespace talvex {
 
+struct BlockInfo;
+
 // A block's parameter record: root "CtrlNode" with its "type" attribute and one
 // child per parameter. Parsed nodes are transient; CtrlNodeText is the record.
 using CtrlNode = XmlElement;
@@ -36,6 +38,9 @@ Result<XmlElement> ParseCtrlNode(std::string_view text);
 std::string FormatCtrlNode(const CtrlNode& node);
 // The default node text of a kind code; empty for kinds without one.
 std::string DefaultCtrlNode(int32_t kindCode);
+// The default node of a kind as an element, for kinds without a default node
+// too: its "type" and every parameter of the row at its default, in row order.
+CtrlNode DefaultNode(const BlockInfo& kind);
 
 std::string EscapeValueText(std::string_view text);
 std::string UnescapeValueText(std::string_view text);

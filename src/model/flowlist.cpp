@@ -432,6 +432,15 @@ FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
     auto spot = std::make_unique<TNormalSpot>(m_canvas);
     SetItemLeft(spot.get(), kColumnLeft);
     m_items.insert(m_items.begin() + index, std::move(spot));
+    std::unique_ptr<TSeqPanel> panel = RecordPanel(record);
+    FcObject* object = panel->Object;
+    m_items.insert(m_items.begin() + index, std::move(panel));
+    RelayoutFlowchart();
+    return object;
+}
+
+std::unique_ptr<TSeqPanel> FlowList::RecordPanel(const BlockState& record)
+{
     auto panel = std::make_unique<TSeqPanel>(m_canvas, record.caption);
     FcObject* object = panel->Object;
     object->TypeCode = record.typeCode;
@@ -439,9 +448,39 @@ FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
     object->SetHeight(record.height);
     panel->Height = record.height;
     SetItemLeft(panel.get(), kColumnLeft);
-    m_items.insert(m_items.begin() + index, std::move(panel));
+    return panel;
+}
+
+std::vector<BlockState> FlowList::BlockRecords() const
+{
+    std::vector<BlockState> records;
+    records.reserve(m_items.size() / 2);
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[static_cast<size_t>(i)]->Class() == ItemClass::SeqPanel)
+            records.push_back(RecordAt(i));
+    return records;
+}
+
+void FlowList::ReplaceBlocks(const std::vector<BlockState>& records)
+{
+    UpdateBracket bracket(m_canvas);
+    ClearFlowchart();
+    BuildNewFlowchart();
+    // The end panel goes back on last, so that no block is inserted in the
+    // middle of the list: thousands of blocks stay linear.
+    std::unique_ptr<FlowItem> end = std::move(m_items.back());
+    m_items.pop_back();
+    m_items.reserve(m_items.size() + 2 * records.size() + 1);
+    for (const BlockState& record : records) {
+        // The spot's shapes before the panel's, in the order appending makes
+        // them, so the canvas draws an imported column as it draws a loaded one.
+        auto spot = std::make_unique<TNormalSpot>(m_canvas);
+        SetItemLeft(spot.get(), kColumnLeft);
+        m_items.push_back(RecordPanel(record));
+        m_items.push_back(std::move(spot));
+    }
+    m_items.push_back(std::move(end));
     RelayoutFlowchart();
-    return object;
 }
 
 void FlowList::RestoreBlock(int index, const BlockState& record)

@@ -150,6 +150,11 @@ class FlowList {
     bool RemoveBlockAt(int index);
     // Gives the block at index the record's caption, height and node text.
     void RestoreBlock(int index, const BlockState& record);
+    // Every block, in column order.
+    std::vector<BlockState> BlockRecords() const;
+    // Makes a new flowchart holding these blocks in order, inside one update
+    // bracket and laid out once; its first spot marker is selected.
+    void ReplaceBlocks(const std::vector<BlockState>& records);
 
     // Selection filter (dxFlowChart1Selection); installed on the canvas.
     void SelectionFilter(FcObject* object, FcConnection* connection, bool& allow) const;
@@ -167,6 +172,7 @@ class FlowList {
 
   private:
     std::unique_ptr<TSeqPanel> NewBlockPanel(int item, bool withDefaultNode);
+    std::unique_ptr<TSeqPanel> RecordPanel(const BlockState& record);
     FcObject* InsertBlockWith(int item, std::string* nodeText, const CaptionChange* caption);
     void MoveGroup(FcObject* object, int32_t left, int32_t top);
 

@@ -46,23 +46,6 @@ void AppendAttributes(std::string& out, const XmlElement& element)
     }
 }
 
-// Values lose their leading white space and every run of blanks shrinks to
-// one blank, as the original reader did.
-std::string NormaliseValue(std::string_view raw)
-{
-    size_t start = 0;
-    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t' || raw[start] == '\r' || raw[start] == '\n'))
-        ++start;
-    std::string value;
-    value.reserve(raw.size() - start);
-    for (size_t i = start; i < raw.size(); ++i) {
-        if (raw[i] == ' ' && !value.empty() && value.back() == ' ')
-            continue;
-        value += raw[i];
-    }
-    return value;
-}
-
 const char* StatusText(pugi::xml_parse_status status)
 {
     switch (status) {
@@ -114,6 +97,23 @@ std::string ErrorAt(const char* whatUtf8, std::string_view bytes, size_t offset)
 }
 
 } // namespace
+
+// Values lose their leading white space and every run of blanks shrinks to
+// one blank, as the original reader did.
+std::string NormaliseValue(std::string_view raw)
+{
+    size_t start = 0;
+    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t' || raw[start] == '\r' || raw[start] == '\n'))
+        ++start;
+    std::string value;
+    value.reserve(raw.size() - start);
+    for (size_t i = start; i < raw.size(); ++i) {
+        if (raw[i] == ' ' && !value.empty() && value.back() == ' ')
+            continue;
+        value += raw[i];
+    }
+    return value;
+}
 
 XmlElement* XmlElement::FindChild(std::string_view childName)
 {

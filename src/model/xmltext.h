@@ -43,4 +43,8 @@ const std::string& XmlDeclarationLine();
 // root element or the reader's message.
 Result<XmlElement> ReadXmlText(std::string_view bytes);
 
+// What the reader makes of a value written as raw: leading white space
+// dropped, every run of blanks reduced to one blank.
+std::string NormaliseValue(std::string_view raw);
+
 } // namespace talvex

@@ -183,6 +183,10 @@ void Document::Apply(const Step& step, bool forward)
         if (FlowItem* panel = m_flowList.Item(step.index); panel && panel->Class() == ItemClass::SeqPanel)
             shown = static_cast<TSeqPanel*>(panel)->Object;
         break;
+    case Step::Kind::Replace:
+        m_flowList.ReplaceBlocks(forward ? step.columnAfter : step.columnBefore);
+        shown = m_canvas.SingleSelection();
+        break;
     }
     m_canvas.SelectExclusively(shown);
     m_canvas.ScrollIntoView(shown);
@@ -210,6 +214,36 @@ FcObject* Document::PasteBlock(const ClipBlock& block, const std::vector<std::st
     const int index = m_flowList.IndexOfPanelObject(pasted);
     Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
     return pasted;
+}
+
+void Document::ReplaceFlowchart(const std::vector<ClipBlock>& blocks, const std::vector<std::string>& voicePhrases)
+{
+    std::vector<BlockState> after;
+    after.reserve(blocks.size());
+    for (const ClipBlock& block : blocks) {
+        const BlockInfo* info = FindBlockKind(block.kindCode);
+        if (!info || !info->isBlock)
+            continue;
+        BlockState& state = after.emplace_back(BlockState{block.kindCode, info->caption, kPanelHeight, block.nodeText});
+        // Only a caption that shows a parameter needs the node read; the
+        // other kinds keep their kind caption whatever the node holds.
+        if (!info->captionRule.prefix)
+            continue;
+        if (Result<XmlElement> node = ParseCtrlNode(block.nodeText)) {
+            const CaptionChange caption = LoadedCaption(block.kindCode, *node, voicePhrases);
+            if (caption.changes) {
+                state.caption = caption.caption;
+                state.height = caption.height;
+            }
+        }
+    }
+    std::vector<BlockState> before = m_flowList.BlockRecords();
+    if (after == before)
+        return;
+    Step step{Step::Kind::Replace, 0, {}, {}, std::move(before), std::move(after)};
+    m_flowList.ReplaceBlocks(step.columnAfter);
+    m_canvas.ScrollIntoView(m_canvas.SingleSelection());
+    Push(std::move(step));
 }
 
 } // namespace talvex

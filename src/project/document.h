@@ -69,6 +69,11 @@ class Document : public QObject {
     // with the caption and height loading gives that node, selected; nothing
     // without a selected marker. The new panel's object, or nullptr.
     FcObject* PasteBlock(const ClipBlock& block, const std::vector<std::string>& voicePhrases);
+    // Replaces every block by these, in order, each with the caption and
+    // height loading gives its node; kinds that make no block are passed
+    // over. The first spot marker is selected, as on a new flowchart. One
+    // step, which undo turns back into the whole previous column.
+    void ReplaceFlowchart(const std::vector<ClipBlock>& blocks, const std::vector<std::string>& voicePhrases);
 
     // The history. After an undo or redo the block it touched (after undoing
     // an insert, the marker of the spot it went after) is selected and
@@ -89,12 +94,15 @@ class Document : public QObject {
 
   private:
     // One edit, as positions and the block's state around it; never a copy of
-    // the flowchart. index is the block panel's position in the FlowList.
+    // the flowchart. index is the block panel's position in the FlowList. A
+    // replacement of the whole column keeps every block's state on both sides.
     struct Step {
-        enum class Kind : uint8_t { Insert, Delete, Change } kind;
+        enum class Kind : uint8_t { Insert, Delete, Change, Replace } kind;
         int index;
-        BlockState before; // Delete, Change
-        BlockState after;  // Insert, Change
+        BlockState before;                         // Delete, Change
+        BlockState after;                          // Insert, Change
+        std::vector<BlockState> columnBefore = {}; // Replace
+        std::vector<BlockState> columnAfter = {};  // Replace
     };
     void Push(Step step);
     void Apply(const Step& step, bool forward);

@@ -16,6 +16,7 @@ int RunFmtCommand(const QStringList& args);
 int RunCheckCommand(const QStringList& args);
 int RunExportCommand(const QStringList& args);
 int RunRunCommand(const QStringList& args);
+int RunImportCommand(const QStringList& args);
 
 // Prints the usage text on stderr and returns kExitUsage.
 int UsageError();

@@ -26,6 +26,10 @@ const Command kCommands[] = {
      "check FILE...  check program texts and projects: FILE:LINE:COL: 错误|警告: message, in UTF-8;\n"
      "                 exit 1 when any file has an error",
      RunCheckCommand},
+    {"import",
+     "import FILE.txt   print the project file the editor saves after turning the program text into a\n"
+     "                 flowchart; errors that prevent it: FILE:LINE:COL: 错误: message on stderr, exit 1",
+     RunImportCommand},
     {"export",
      "export FILE.lcc OUT.png|OUT.svg|OUT.pdf   draw the flowchart as the editor does (PNG at 2x, PDF in A4 pages)",
      RunExportCommand},

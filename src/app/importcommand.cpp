@@ -1,0 +1,60 @@
+#include "app/importcommand.h"
+
+#include "app/codeview.h"
+#include "app/documentcommands.h"
+#include "app/findingspanel.h"
+#include "app/mainwindow.h"
+#include "import/importer.h"
+#include "model/gbk.h"
+#include "project/blockclip.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace talvex {
+
+QString ImportRefusedLead()
+{
+    return QString::fromUtf8(u8"程序中有以下错误，无法转换为流程图：");
+}
+
+ImportCommand::ImportCommand(TForm1& form1)
+    : QObject(&form1), m_form1(form1), m_action(new QAction(QString::fromUtf8(u8"文本转流程图"), this))
+{
+    m_action->setObjectName(QStringLiteral("ImportAction"));
+    m_action->setToolTip(QString::fromUtf8(u8"文本转流程图 (Ctrl+Shift+I)：按代码窗口的程序重新画出流程图"));
+    m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    m_action->setShortcutContext(Qt::WindowShortcut);
+    connect(m_action, &QAction::triggered, this, &ImportCommand::Run);
+    m_form1.AddExtraTool(ExtraTool::Import, m_action);
+    if (auto* view = qobject_cast<CodeView*>(m_form1.Memo1()))
+        view->AddContextAction(m_action);
+}
+
+bool ImportCommand::Run()
+{
+    // Read first: a program that cannot be converted needs no question about
+    // the flowchart it would have replaced.
+    const ProgramImport imported = ImportProgram(ToGbk(m_form1.Memo1()->toPlainText()));
+    if (!imported.Ok()) {
+        FindingsPanel* panel = m_form1.Findings();
+        panel->ShowFindings(imported.refusals);
+        panel->show();
+        QString reasons = FromGbk(RefusalMessage(imported.refusals));
+        reasons.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        QMessageBox::warning(&m_form1, QGuiApplication::applicationDisplayName(),
+                             ImportRefusedLead() + QLatin1Char('\n') + reasons);
+        return false;
+    }
+    if (!m_form1.Documents().AskToSaveChanges())
+        return false;
+    std::vector<ClipBlock> blocks;
+    blocks.reserve(imported.blocks.size());
+    for (const ImportedBlock& block : imported.blocks)
+        blocks.push_back({block.kindCode, block.nodeText});
+    m_form1.CurrentDocument().ReplaceFlowchart(blocks, m_form1.VoicePhrases());
+    return true;
+}
+
+} // namespace talvex

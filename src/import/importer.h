@@ -1,0 +1,38 @@
+#pragma once
+
+#include "lang/program.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Program text back to blocks: the reverse of the generator, on the parsed
+// program (docs/robot-language.md, "Texts two blocks generate alike").
+namespace talvex {
+
+// One block of the imported flowchart, in column order: its kind code and its
+// canonical node text, as the palette and the dialogs would have made it.
+struct ImportedBlock {
+    int32_t kindCode = 0;
+    std::string nodeText; // GBK
+};
+
+struct ProgramImport {
+    std::vector<ImportedBlock> blocks;
+    // The checker's findings that stop the import (errors of frame, structure
+    // and syntax, and text after "end"); empty when the import succeeded.
+    std::vector<lang::Finding> refusals;
+
+    bool Ok() const { return refusals.empty(); }
+};
+
+// Builds the flowchart of a program text (GBK bytes, any line breaks). Never
+// fails otherwise: a statement no kind generates becomes an expression block.
+ProgramImport ImportProgram(std::string_view text);
+
+// The refusals as one GBK message for a message box or stderr, one line per
+// finding: "第L行第C列: 错误: message".
+std::string RefusalMessage(const std::vector<lang::Finding>& refusals);
+
+} // namespace talvex

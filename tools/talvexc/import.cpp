@@ -1,0 +1,63 @@
+// import: a program text file back into the project the editor would save
+// after "文本转流程图" on that text. The blocks go straight from the importer
+// to the project writer, without a diagram, as gen and fmt do.
+
+#include "commands.h"
+
+#include "import/importer.h"
+#include "lang/program.h"
+#include "model/gbk.h"
+#include "project/filebytes.h"
+#include "project/projectfile.h"
+
+#include <cstdio>
+
+namespace talvex::cli {
+
+namespace {
+
+// FILE:LINE:COL: 错误: message, in UTF-8, as check prints its findings.
+void PrintRefusal(const QString& file, const lang::Finding& finding)
+{
+    const QByteArray line = QStringLiteral("%1:%2:%3: %4: %5\n")
+                                .arg(file)
+                                .arg(finding.line)
+                                .arg(finding.column)
+                                .arg(FromGbk(lang::SeverityText(finding.severity)), FromGbk(finding.message))
+                                .toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+} // namespace
+
+int RunImportCommand(const QStringList& args)
+{
+    if (args.size() != 1 || args.at(0).isEmpty() || args.at(0).startsWith(QLatin1Char('-')))
+        return UsageError();
+    const QString& file = args.at(0);
+    const Result<std::string> text = ReadWholeFile(file);
+    if (!text) {
+        WriteError(text.Message());
+        return kExitFailed;
+    }
+    const ProgramImport imported = ImportProgram(*text);
+    if (!imported.Ok()) {
+        for (const lang::Finding& refusal : imported.refusals)
+            PrintRefusal(file, refusal);
+        return kExitFailed;
+    }
+    std::vector<std::string_view> nodeTexts;
+    nodeTexts.reserve(imported.blocks.size());
+    for (const ImportedBlock& block : imported.blocks)
+        nodeTexts.push_back(block.nodeText);
+    XmlElement document;
+    if (const Status status = BuildProjectDocument(nodeTexts, document); !status) {
+        WriteError(status.Message());
+        return kExitFailed;
+    }
+    // The bytes Save writes for that flowchart.
+    WriteOut(SerialiseProject(document));
+    return kExitOk;
+}
+
+} // namespace talvex::cli
