@@ -2,6 +2,8 @@
 
 #include <QStringList>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace talvex::cli {
 
@@ -20,6 +22,9 @@ int RunImportCommand(const QStringList& args);
 
 // Prints the usage text on stderr and returns kExitUsage.
 int UsageError();
+// Writes the project file of these blocks' node texts to stdout, as Save
+// writes it; the exit status.
+int WriteProjectOf(const std::vector<std::string_view>& nodeTexts);
 // Writes bytes to stdout as they are.
 void WriteOut(const std::string& bytes);
 // Writes a GBK message and a line break to stderr in the terminal's encoding.

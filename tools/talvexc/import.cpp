@@ -50,14 +50,7 @@ int RunImportCommand(const QStringList& args)
     nodeTexts.reserve(imported.blocks.size());
     for (const ImportedBlock& block : imported.blocks)
         nodeTexts.push_back(block.nodeText);
-    XmlElement document;
-    if (const Status status = BuildProjectDocument(nodeTexts, document); !status) {
-        WriteError(status.Message());
-        return kExitFailed;
-    }
-    // The bytes Save writes for that flowchart.
-    WriteOut(SerialiseProject(document));
-    return kExitOk;
+    return WriteProjectOf(nodeTexts);
 }
 
 } // namespace talvex::cli

@@ -56,14 +56,20 @@ int RunFmtCommand(const QStringList& args)
         texts.reserve(blocks.size());
         for (const ProjectBlock& block : blocks)
             texts.push_back(block.nodeText);
-        XmlElement document;
-        if (const Status status = BuildProjectDocument(texts, document); !status) {
-            WriteError(status.Message());
-            return kExitFailed;
-        }
-        WriteOut(SerialiseProject(document));
-        return kExitOk;
+        return WriteProjectOf(texts);
     });
+}
+
+int WriteProjectOf(const std::vector<std::string_view>& nodeTexts)
+{
+    XmlElement document;
+    if (const Status status = BuildProjectDocument(nodeTexts, document); !status) {
+        WriteError(status.Message());
+        return kExitFailed;
+    }
+    // The bytes Save writes for that flowchart.
+    WriteOut(SerialiseProject(document));
+    return kExitOk;
 }
 
 } // namespace talvex::cli
