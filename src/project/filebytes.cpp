@@ -6,6 +6,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace talvex {
 
 namespace {
@@ -31,11 +39,59 @@ bool MustWriteInPlace(const QFileInfo& target)
     return !target.isFile() || !QFileInfo(target.absolutePath()).isWritable();
 }
 
+// No project or program text comes near this; reading stops here, so that a
+// device that never ends (/dev/zero) cannot fill the memory.
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+
+// Opening a named pipe waits for its other end, which may never come: the
+// editor would hang. It is opened without waiting, then read or written as a
+// file: a pipe nobody writes reads as empty, one nobody reads fails to open.
+// Returns false when the file is no pipe and the caller should open it by name.
+bool OpenPipe(QFile& file, const QString& fileName, QIODevice::OpenMode mode, QString& error)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+        return false;
+    const int fd =
+        ::open(path.constData(), ((mode & QIODevice::WriteOnly) ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return true;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        error = file.errorString();
+        ::close(fd);
+    }
+    return true;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(fileName);
+    Q_UNUSED(mode);
+    Q_UNUSED(error);
+    return false;
+#endif
+}
+
+// Opens by name, or a named pipe without waiting; the reason when it fails.
+bool OpenFile(QFile& file, const QString& fileName, QIODevice::OpenMode mode, QString& error)
+{
+    if (OpenPipe(file, fileName, mode, error))
+        return file.isOpen();
+    if (file.open(mode))
+        return true;
+    error = file.errorString();
+    return false;
+}
+
 Status WriteInPlace(const QString& fileName, std::string_view bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return FileMessage("open", fileName, file.errorString());
+    QString error;
+    if (!OpenFile(file, fileName, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, error))
+        return FileMessage("open", fileName, error);
     const qint64 size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size || !file.flush())
         return FileMessage("open", fileName, file.errorString());
@@ -50,11 +106,14 @@ Status WriteInPlace(const QString& fileName, std::string_view bytes)
 Result<std::string> ReadWholeFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileMessage("open", fileName, file.errorString());
-    const QByteArray data = file.readAll();
+    QString error;
+    if (!OpenFile(file, fileName, QIODevice::ReadOnly, error))
+        return FileMessage("open", fileName, error);
+    const QByteArray data = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return FileMessage("open", fileName, file.errorString());
+    if (data.size() > kMaxFileBytes)
+        return FileMessage("open", fileName, QStringLiteral("The file is larger than 64 MB."));
     return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +226,37 @@ TEST_F(ProjectFileTest, LinksAndDevicesAreWrittenWhereTheyAre)
     EXPECT_FALSE(full);
     EXPECT_NE(full.Message().find(ToGbk(PathOf("full.lcc"))), std::string::npos);
     EXPECT_TRUE(IsSymLink(PathOf("full.lcc")));
+}
+
+// A named pipe whose other end nobody holds, or a device that never ends,
+// must give an answer instead of a hung editor.
+TEST_F(ProjectFileTest, PipesAndEndlessDevicesNeverHang)
+{
+    const QByteArray pipe = QFile::encodeName(PathOf("pipe.lcc"));
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+
+    const Result<std::string> unwritten = ReadWholeFile(PathOf("pipe.lcc"));
+    ASSERT_TRUE(unwritten) << unwritten.Message();
+    EXPECT_EQ(*unwritten, "");
+    EXPECT_FALSE(ReadProjectFile(PathOf("pipe.lcc")));
+
+    const Status unread = WriteWholeFile(PathOf("pipe.lcc"), "data");
+    EXPECT_FALSE(unread);
+    EXPECT_NE(unread.Message().find(ToGbk(PathOf("pipe.lcc"))), std::string::npos);
+
+    // With a reader at the other end the bytes go through.
+    const int reader = open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(WriteWholeFile(PathOf("pipe.lcc"), "data"));
+    char received[8] = {};
+    EXPECT_EQ(read(reader, received, sizeof received), 4);
+    EXPECT_EQ(std::string(received, 4), "data");
+    close(reader);
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), PathOf("zero.lcc")));
+    const Result<std::string> endless = ReadWholeFile(PathOf("zero.lcc"));
+    EXPECT_FALSE(endless);
+    EXPECT_NE(endless.Message().find(ToGbk(PathOf("zero.lcc"))), std::string::npos);
 }
 
 // A teacher's folder: the pupil may write the pre-made file but create
