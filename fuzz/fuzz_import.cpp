@@ -2,6 +2,7 @@
 // back, and its flowchart is a fixed point: the generated text imports to the
 // very same blocks and generates the very same text.
 #include "codegen/generator.h"
+#include "codegen/programtext.h"
 #include "import/importer.h"
 #include "model/catalog.h"
 #include "model/ctrlnode.h"
@@ -27,10 +28,7 @@ std::string Generate(const std::vector<talvex::ImportedBlock>& blocks)
         records.push_back({block.kindCode, block.nodeText});
     std::vector<std::string> lines;
     Require(static_cast<bool>(talvex::GenerateProgram(records, lines)));
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    return text;
+    return talvex::JoinProgramLines(lines);
 }
 
 } // namespace

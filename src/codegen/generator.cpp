@@ -12,15 +12,15 @@ Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vecto
     const BlockInfo* kind = FindBlockKind(kindCode);
     if (!kind || !kind->isBlock)
         return Status();
-    const ProgramForm& program = kind->program;
-    if (!program.emitter) {
-        lines.assign(program.fixedLines.begin(), program.fixedLines.end());
+    if (!kind->program.emitter) {
+        // Fixed lines: the node is never read.
+        EmitBlockLines(*kind, XmlElement{}, lines);
         return Status();
     }
     Result<XmlElement> parsed = ParseCtrlNode(nodeText);
     if (!parsed)
         return parsed.GetStatus();
-    program.emitter(*kind, *parsed, lines);
+    EmitBlockLines(*kind, *parsed, lines);
     return Status();
 }
 

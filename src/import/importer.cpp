@@ -54,22 +54,16 @@ std::string_view WithoutSemicolon(std::string_view text)
 // such a byte goes in as a character reference, which it leaves alone.
 std::string StoredValue(std::string_view value)
 {
-    static const char* const hexDigits = "0123456789ABCDEF";
     const std::string escaped = EscapeValueText(value);
     std::string out;
     out.reserve(escaped.size());
     for (char c : escaped) {
         const bool leading = out.empty() && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
         const bool control = c != '\t' && static_cast<unsigned char>(c) < 32;
-        if (leading || control || (c == ' ' && out.back() == ' ')) {
-            const auto b = static_cast<unsigned char>(c);
-            out += "&#x";
-            out += hexDigits[b >> 4];
-            out += hexDigits[b & 15];
-            out += ';';
-        } else {
+        if (leading || control || (c == ' ' && out.back() == ' '))
+            AppendCharReference(out, static_cast<unsigned char>(c));
+        else
             out += c;
-        }
     }
     return out;
 }
@@ -461,12 +455,7 @@ class Importer {
             if (!ReadsBack(param, block.node.FindChild(param.name)->text))
                 return false;
         }
-        const ProgramForm& program = block.kind->program;
-        m_scratch.clear();
-        if (program.emitter)
-            program.emitter(*block.kind, block.node, m_scratch);
-        else
-            m_scratch.assign(program.fixedLines.begin(), program.fixedLines.end());
+        EmitBlockLines(*block.kind, block.node, m_scratch);
         if (m_scratch.size() != lines.size())
             return false;
         size_t k = 0;

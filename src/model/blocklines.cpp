@@ -61,6 +61,16 @@ char VariableLetter(int64_t x)
     return static_cast<char>(static_cast<unsigned char>(static_cast<uint64_t>(x) + 97u));
 }
 
+void EmitBlockLines(const BlockInfo& kind, const XmlElement& node, ProgramLines& lines)
+{
+    lines.clear();
+    const ProgramForm& program = kind.program;
+    if (program.emitter)
+        program.emitter(kind, node, lines);
+    else
+        lines.assign(program.fixedLines.begin(), program.fixedLines.end());
+}
+
 void EmitCall(const BlockInfo& kind, const XmlElement& node, ProgramLines& lines)
 {
     std::string line = std::string(kind.program.call) + "(";

@@ -17,6 +17,10 @@ using ProgramLines = std::vector<std::string>;
 // Letter(X): the character 97 + X, taken modulo 256.
 char VariableLetter(int64_t x);
 
+// Replaces lines by the row's lines for a node: its emitter's, or its fixed
+// lines, which never look at the node.
+void EmitBlockLines(const BlockInfo& kind, const XmlElement& node, ProgramLines& lines);
+
 // name(P1,P2,...); with every integer parameter of the row, in the row's order.
 void EmitCall(const BlockInfo& kind, const XmlElement& node, ProgramLines& lines);
 void EmitDrive(const BlockInfo& kind, const XmlElement& node, ProgramLines& lines);

@@ -238,9 +238,17 @@ std::string DefaultCtrlNode(int32_t kindCode)
     return FormatCtrlNode(DefaultNode(*info));
 }
 
-std::string EscapeValueText(std::string_view text)
+void AppendCharReference(std::string& out, unsigned char byte)
 {
     static const char* const hexDigits = "0123456789ABCDEF";
+    out += "&#x";
+    out += hexDigits[byte >> 4];
+    out += hexDigits[byte & 0x0F];
+    out += ';';
+}
+
+std::string EscapeValueText(std::string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -263,10 +271,7 @@ std::string EscapeValueText(std::string_view text)
             break;
         default:
             if (byte >= 0x80) {
-                out += "&#x";
-                out += hexDigits[byte >> 4];
-                out += hexDigits[byte & 0x0F];
-                out += ';';
+                AppendCharReference(out, byte);
             } else {
                 out += c;
             }

@@ -43,6 +43,9 @@ std::string DefaultCtrlNode(int32_t kindCode);
 CtrlNode DefaultNode(const BlockInfo& kind);
 
 std::string EscapeValueText(std::string_view text);
+// Appends "&#x" + the byte as two upper-case hexadecimal digits + ";", which
+// UnescapeValueText turns back into the byte (for any byte but 0).
+void AppendCharReference(std::string& out, unsigned char byte);
 std::string UnescapeValueText(std::string_view text);
 
 // Subroutine names ("sub") keep every byte as typed except "<", ">" and "&",

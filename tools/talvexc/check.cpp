@@ -20,12 +20,7 @@ namespace {
 
 void PrintFinding(const QString& file, int line, int column, lang::Severity severity, const std::string& gbkMessage)
 {
-    const QString text = QStringLiteral("%1:%2:%3: %4: %5\n")
-                             .arg(file)
-                             .arg(line)
-                             .arg(column)
-                             .arg(FromGbk(lang::SeverityText(severity)), FromGbk(gbkMessage));
-    WriteOut(text.toUtf8().toStdString());
+    WriteOut(FindingLine(file, line, column, severity, gbkMessage));
 }
 
 // The program text of a file; false after reporting why there is none.

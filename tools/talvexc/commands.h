@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/program.h"
+
 #include <QStringList>
 #include <string>
 #include <string_view>
@@ -27,6 +29,10 @@ int UsageError();
 int WriteProjectOf(const std::vector<std::string_view>& nodeTexts);
 // Writes bytes to stdout as they are.
 void WriteOut(const std::string& bytes);
+// FILE:LINE:COL: 错误|警告: message and a line break, in UTF-8: how check and
+// import name a place in a file.
+std::string FindingLine(const QString& file, int line, int column, lang::Severity severity,
+                        const std::string& gbkMessage);
 // Writes a GBK message and a line break to stderr in the terminal's encoding.
 void WriteError(const std::string& gbkMessage);
 

@@ -6,29 +6,11 @@
 
 #include "import/importer.h"
 #include "lang/program.h"
-#include "model/gbk.h"
 #include "project/filebytes.h"
-#include "project/projectfile.h"
 
 #include <cstdio>
 
 namespace talvex::cli {
-
-namespace {
-
-// FILE:LINE:COL: 错误: message, in UTF-8, as check prints its findings.
-void PrintRefusal(const QString& file, const lang::Finding& finding)
-{
-    const QByteArray line = QStringLiteral("%1:%2:%3: %4: %5\n")
-                                .arg(file)
-                                .arg(finding.line)
-                                .arg(finding.column)
-                                .arg(FromGbk(lang::SeverityText(finding.severity)), FromGbk(finding.message))
-                                .toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
-
-} // namespace
 
 int RunImportCommand(const QStringList& args)
 {
@@ -42,8 +24,10 @@ int RunImportCommand(const QStringList& args)
     }
     const ProgramImport imported = ImportProgram(*text);
     if (!imported.Ok()) {
-        for (const lang::Finding& refusal : imported.refusals)
-            PrintRefusal(file, refusal);
+        for (const lang::Finding& refusal : imported.refusals) {
+            const std::string line = FindingLine(file, refusal.line, refusal.column, refusal.severity, refusal.message);
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        }
         return kExitFailed;
     }
     std::vector<std::string_view> nodeTexts;
