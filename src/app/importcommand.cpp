@@ -54,6 +54,9 @@ bool ImportCommand::Run()
     for (const ImportedBlock& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     m_form1.CurrentDocument().ReplaceFlowchart(blocks, m_form1.VoicePhrases());
+    // Findings shown before (refusals of an earlier attempt) name lines of a
+    // text that has changed since.
+    m_form1.Findings()->hide();
     return true;
 }
 

@@ -184,6 +184,13 @@ TEST_F(ImportCommandTest, RefusedProgramChangesNothingAndListsItsErrors)
     QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(panel->item(0)).center());
     EXPECT_EQ(m_form.Memo1()->textCursor().selectedText(), QStringLiteral("jump(3);"));
     EXPECT_EQ(m_form.Memo1()->textCursor().block().blockNumber(), 2);
+
+    // Once the program is mended and converted, its old errors leave the view.
+    m_form.Memo1()->setPlainText(kProgram);
+    AnswerBoxesWith("&No");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    EXPECT_NE(Blocks(), before);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(ImportCommandTest, CancelOnTheQuestionStopsAndYesSavesFirst)
