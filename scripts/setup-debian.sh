@@ -16,6 +16,10 @@ packages=(
   # The clipboard test between two editors runs them on an X server of their
   # own; xvfb-run needs xauth, which is only a recommendation of xvfb.
   xvfb xauth
+  # scripts/check-format.sh lists the tracked files with git; CPack's DEB
+  # generator reads the binaries with file and finds their packages with
+  # dpkg-shlibdeps (dpkg-dev).
+  git file dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
+#include <QString>
 
 namespace talvex {
 
@@ -16,5 +18,7 @@ void InitImageResources();
 QPixmap PaletteImage(int index);
 // The picture of SpeedButton<n> (1..10) at the given size; null outside.
 QPixmap ToolbarImage(int button, const QSize& size);
+// The icon of a picture compiled in as ":/folder/name.svg"; null when there is none.
+QIcon ResourceIcon(const QString& svgPath);
 
 } // namespace talvex

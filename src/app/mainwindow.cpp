@@ -201,8 +201,8 @@ void TForm1::BuildToolbar()
 QToolButton* TForm1::AddExtraTool(ExtraTool tool, QAction* action)
 {
     const ExtraToolSpot& spot = ExtraToolSpotOf(tool);
-    if (action->icon().isNull() && QFile::exists(QString::fromLatin1(spot.icon)))
-        action->setIcon(QIcon(QString::fromLatin1(spot.icon)));
+    if (action->icon().isNull())
+        action->setIcon(ResourceIcon(QString::fromLatin1(spot.icon)));
     addAction(action);
     auto* button = new QToolButton(m_panel1);
     button->setObjectName(QString::fromLatin1(spot.name));

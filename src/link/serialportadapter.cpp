@@ -9,15 +9,6 @@
 #include <algorithm>
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
-
 namespace talvex {
 
 namespace {
@@ -30,20 +21,11 @@ constexpr std::chrono::microseconds kHandOverSpin{100};
 
 SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
 {
-    // The robot's line: 115200 8N1, no flow control; taken over when a port opens.
-    m_port.setBaudRate(QSerialPort::Baud115200);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    // No limit on the receive side: no byte may be lost while the worker is slow.
-    m_port.setReadBufferSize(0);
-
     m_writeMethod = metaObject()->method(metaObject()->indexOfSlot("WritePendingByte()"));
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortAdapter::MSComm1Comm);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortAdapter::OnError);
-    connect(&m_port, &QSerialPort::bytesWritten, this, [this] {
-        if (m_pendingTicket != 0 && m_port.bytesToWrite() == 0)
+    connect(&m_port, &SerialLine::ReadyRead, this, &SerialPortAdapter::MSComm1Comm);
+    connect(&m_port, &SerialLine::Lost, this, &SerialPortAdapter::OnLost);
+    connect(&m_port, &SerialLine::BytesWritten, this, [this] {
+        if (m_pendingTicket != 0 && m_port.BytesToWrite() == 0)
             FinishWrite(true);
     });
 }
@@ -51,7 +33,7 @@ SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
 SerialPortAdapter::~SerialPortAdapter()
 {
     Interrupt();
-    SetHandle(-1);
+    m_port.Close();
 }
 
 Status SerialPortAdapter::OpenPort(int number)
@@ -64,21 +46,11 @@ Status SerialPortAdapter::OpenPort(int number)
 
 Status SerialPortAdapter::OpenDevice(const QString& device)
 {
-    if (m_port.isOpen())
+    if (m_port.IsOpen())
         ClosePort();
-    m_port.setPortName(device);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        Status failure =
-            Status::Failure(Gbk(u8"无法打开串口") + ToGbk(device) + Gbk(u8"。") + ToGbk(m_port.errorString()));
-        m_port.clearError();
-        return failure;
-    }
-    // A pseudo-terminal or a bare adapter has no modem lines; the data path
-    // works without them, so a refusal here must not keep the port closed.
-    m_port.setRequestToSend(true);
-    m_port.setDataTerminalReady(true);
-    m_port.clearError();
-    SetHandle(m_port.handle());
+    QString error;
+    if (!m_port.Open(device, error))
+        return Status::Failure(Gbk(u8"无法打开串口") + ToGbk(device) + Gbk(u8"。") + ToGbk(error));
     m_device = device;
     {
         std::lock_guard<std::mutex> lock(m_sendMutex);
@@ -92,29 +64,25 @@ void SerialPortAdapter::ClosePort()
 {
     // A transfer that is still writing fails now rather than at its time limit.
     Interrupt();
-    SetHandle(-1);
-    if (m_port.isOpen())
-        m_port.close();
-    m_port.clearError();
+    m_port.Close();
 }
 
 bool SerialPortAdapter::IsOpen() const
 {
-    return m_port.isOpen();
+    return m_port.IsOpen();
 }
 
 QString SerialPortAdapter::DeviceName() const
 {
-    return m_port.isOpen() ? m_device : QString();
+    return m_port.IsOpen() ? m_device : QString();
 }
 
 void SerialPortAdapter::DiscardPortBuffers()
 {
-    if (m_port.isOpen())
-        m_port.clear(QSerialPort::AllDirections);
+    m_port.Clear();
     std::lock_guard<std::mutex> lock(m_sendMutex);
     m_pendingTicket = 0;
-    m_interrupted = !m_port.isOpen();
+    m_interrupted = !m_port.IsOpen();
 }
 
 void SerialPortAdapter::ClearReceiveQueue()
@@ -156,7 +124,7 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
     }
     // The byte is with the system; wait until it has left the transmit buffer.
     for (;;) {
-        const long pending = PendingOutput();
+        const long pending = m_port.PendingOutput();
         if (pending < 0)
             return false;
         if (pending == 0)
@@ -183,33 +151,16 @@ void SerialPortAdapter::WritePendingByte()
         ticket = m_sendTicket;
         c = static_cast<char>(m_sendByte);
     }
-    if (!m_port.isOpen()) {
+    if (!m_port.IsOpen() || !m_port.Write(&c, 1)) {
         FinishWrite(false);
         return;
     }
-#ifndef Q_OS_WIN
-    // The port's own buffer would only add a copy and a notifier round trip for
-    // one byte: hand it to the system directly when nothing else is queued.
-    if (m_port.bytesToWrite() == 0) {
-        ssize_t written = 0;
-        do {
-            written = ::write(static_cast<int>(m_port.handle()), &c, 1);
-        } while (written < 0 && errno == EINTR);
-        if (written == 1) {
-            FinishWrite(true);
-            return;
-        }
-    }
-#endif
-    if (m_port.write(&c, 1) != 1) {
-        FinishWrite(false);
-        return;
-    }
-    m_pendingTicket = ticket;
-    m_port.flush();
-    // If the system would not take the byte yet, bytesWritten finishes it later.
-    if (m_pendingTicket != 0 && m_port.bytesToWrite() == 0)
+    if (m_port.BytesToWrite() == 0) {
         FinishWrite(true);
+        return;
+    }
+    // The system would not take the byte yet; BytesWritten finishes it later.
+    m_pendingTicket = ticket;
 }
 
 void SerialPortAdapter::FinishWrite(bool ok)
@@ -241,55 +192,25 @@ void SerialPortAdapter::Interrupt()
 
 void SerialPortAdapter::MSComm1Comm()
 {
-    if (m_port.bytesAvailable() <= 0)
-        return;
-    const QByteArray bytes = m_port.readAll();
-    m_queue.PushBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const QByteArray bytes = m_port.ReadAll();
+    if (!bytes.isEmpty())
+        m_queue.PushBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void SerialPortAdapter::OnError(QSerialPort::SerialPortError error)
+void SerialPortAdapter::OnLost()
 {
-    // A terminal that reads end-of-file or fails to read or write has lost its
-    // device (unplugged, or the other end hung up); the system would report it
-    // again on every event. Close it: any transfer on it fails at once.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError && error != QSerialPort::WriteError)
-        return;
+    // The device is gone and would be reported again on every event: close it,
+    // so any transfer on it fails at once.
     Interrupt();
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_port.isOpen())
+            if (!m_port.IsOpen())
                 return;
             ClosePort();
             emit PortLost();
         },
         Qt::QueuedConnection);
-}
-
-void SerialPortAdapter::SetHandle(qintptr handle)
-{
-    std::lock_guard<std::mutex> lock(m_handleMutex);
-    m_handle = handle;
-}
-
-long SerialPortAdapter::PendingOutput()
-{
-    std::lock_guard<std::mutex> lock(m_handleMutex);
-    if (m_handle == -1)
-        return -1;
-#ifdef Q_OS_WIN
-    COMSTAT status = {};
-    DWORD errors = 0;
-    if (!ClearCommError(reinterpret_cast<HANDLE>(m_handle), &errors, &status))
-        return -1;
-    return static_cast<long>(status.cbOutQue);
-#else
-    int pending = 0;
-    // A device without the request has no queue to watch: the byte is out.
-    if (::ioctl(static_cast<int>(m_handle), TIOCOUTQ, &pending) != 0)
-        return 0;
-    return pending;
-#endif
 }
 
 } // namespace talvex

@@ -2,11 +2,11 @@
 
 #include "link/bytelink.h"
 #include "link/receivequeue.h"
+#include "link/serialline.h"
 #include "model/status.h"
 
 #include <QMetaMethod>
 #include <QObject>
-#include <QSerialPort>
 
 #include <atomic>
 #include <chrono>
@@ -68,12 +68,9 @@ class SerialPortAdapter : public QObject, public ByteLink {
 
   private:
     void FinishWrite(bool ok);
-    void OnError(QSerialPort::SerialPortError error);
-    void SetHandle(qintptr handle);
-    // Bytes still waiting in the system's transmit buffer; -1 when the port is gone.
-    long PendingOutput();
+    void OnLost();
 
-    QSerialPort m_port;
+    SerialLine m_port;
     QMetaMethod m_writeMethod; // WritePendingByte, looked up once
     QString m_device;
     ReceiveQueue m_queue;
@@ -91,10 +88,6 @@ class SerialPortAdapter : public QObject, public ByteLink {
     bool m_writeOk = false;
     std::atomic<uint64_t> m_handledTicket{0}; // m_writtenTicket, for the worker to spin on
     bool m_interrupted = false;
-
-    // The system handle, for the worker to watch the transmit buffer.
-    std::mutex m_handleMutex;
-    qintptr m_handle = -1;
 };
 
 } // namespace talvex

@@ -148,9 +148,10 @@ TEST_F(PackageTest, DebianPackageDependsOnRuntimePackagesOnly)
 
     const ProgramRun contents = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
     ASSERT_EQ(contents.exitCode, 0) << contents.out;
-    for (const char* path : {"./usr/bin/talvex\n", "./usr/bin/talvexc\n", "./usr/bin/talvex-robot\n",
-                             "./usr/share/applications/talvex.desktop\n", "./usr/share/mime/packages/talvex.xml\n",
-                             "./usr/share/icons/hicolor/48x48/apps/talvex.png\n"}) {
+    for (const char* path :
+         {"./usr/bin/talvex\n", "./usr/bin/talvexc\n", "./usr/bin/talvex-robot\n",
+          "./usr/share/applications/talvex.desktop\n", "./usr/share/mime/packages/talvex.xml\n",
+          "./usr/share/icons/hicolor/48x48/apps/talvex.png\n", "./usr/lib/udev/rules.d/70-talvex-serial.rules\n"}) {
         EXPECT_NE(contents.out.find(path), std::string::npos) << path;
     }
 }

@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace talvex {
 namespace {
@@ -185,6 +187,8 @@ TEST_F(ProjectFileTest, ReadFailures)
     EXPECT_FALSE(bad.Message().empty());
 }
 
+// Inodes, links, devices, pipes and file modes as POSIX systems have them.
+#ifndef _WIN32
 ino_t Inode(const QString& path)
 {
     struct stat info {};
@@ -293,6 +297,8 @@ TEST_F(ProjectFileTest, FilesInAFolderTheUserCannotWriteAreWrittenInPlace)
     EXPECT_EQ(Inode(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("pupil.lcc")});
 }
+
+#endif // _WIN32
 
 } // namespace
 } // namespace talvex

@@ -8,6 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace talvex::cli {
 
 namespace {
@@ -78,6 +86,13 @@ int Main(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Program texts and projects are bytes: no CR LF translation on the way
+    // out. The console shows the messages, which are UTF-8.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     // Drawing needs fonts and so a GUI application, but never a display:
     // the offscreen platform unless the caller chose one.
     if (argc > 1 && std::strcmp(argv[1], "export") == 0) {

@@ -173,9 +173,18 @@ void TFormDownload::ShowDeviceName()
 {
     // While a port is open the label names the device in use, whatever the
     // list shows.
-    const QString device =
-        m_link.Port().IsOpen() ? m_link.Port().DeviceName() : PortDeviceName(ComboBox1->currentIndex() + 1);
-    LabelDevice->setText(device.isEmpty() ? QString::fromUtf8(u8"(无此串口)") : device);
+    if (m_link.Port().IsOpen()) {
+        LabelDevice->setText(m_openLabel);
+        return;
+    }
+    const PortInfo port = PortForNumber(ComboBox1->currentIndex() + 1);
+    LabelDevice->setText(port.device.isEmpty() ? QString::fromUtf8(u8"(无此串口)") : PortLabel(port));
+    // With no port at all, the likely reason is the cable or its driver.
+    const bool none = AvailablePorts().isEmpty();
+    if (none)
+        LabelMessage->setText(NoPortsMessage());
+    else if (LabelMessage->text() == NoPortsMessage())
+        LabelMessage->clear();
 }
 
 void TFormDownload::ShowPortState(bool open)
@@ -207,6 +216,9 @@ void TFormDownload::Button1Click()
     }
     LabelMessage->clear();
     m_openDevice = m_link.Port().DeviceName();
+    m_openLabel = PortLabel(PortForNumber(ComboBox1->currentIndex() + 1));
+    if (!m_openLabel.startsWith(m_openDevice))
+        m_openLabel = m_openDevice;
     ShowPortState(true);
 }
 

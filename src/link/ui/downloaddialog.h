@@ -62,6 +62,7 @@ class TFormDownload : public QDialog {
 
     RobotLink m_link;
     QString m_openDevice; // the device of the port opened last
+    QString m_openLabel;  // how the label named it
 };
 
 } // namespace talvex
