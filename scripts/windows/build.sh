@@ -57,7 +57,7 @@ for qm in qtbase_zh_CN.qm qt_zh_CN.qm; do
 done
 x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll
 
-installer="$BUILD_DIR/TALVEX-$version-setup.exe"
+installer="$BUILD_DIR/TALVEX-$version-windows-x64.exe"
 zipfile="$BUILD_DIR/TALVEX-$version-windows-x64.zip"
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$installer" \
   "$ROOT/packaging/windows/talvex.nsi"

@@ -8,25 +8,33 @@ source "$(dirname "$0")/common.sh"
 cross="$BUILD_DIR/cross"
 stage="$BUILD_DIR/stage/TALVEX"
 robot="$BUILD_DIR/host-build/tools/talvex-robot"
-installer="$(ls "$BUILD_DIR"/TALVEX-*-setup.exe | head -1)"
+installer="$(ls "$BUILD_DIR"/TALVEX-*-windows-x64.exe | head -1)"
 report="$BUILD_DIR/test-report.txt"
 : >"$report"
 say() { echo "$*" | tee -a "$report"; }
 
-# A private Wine that reports Windows 10 and fetches nothing.
+# Wine draws even offscreen programs' hidden windows on an X display: a private one.
+display=":$((90 + RANDOM % 9))"
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; kill ${robot_pid:-0} 2>/dev/null || true' EXIT
+export DISPLAY="$display"
+sleep 1
+
+# A private Wine that reports Windows 10 and fetches nothing. Debian keeps the
+# 64-bit loader out of PATH.
+WINE64=/usr/lib/wine/wine64
+[ -x "$WINE64" ] || WINE64="$(command -v wine64 || command -v wine)"
 export WINEPREFIX="$WINE_PREFIX_DIR"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  wine64 wineboot --init >/dev/null 2>&1
+  "$WINE64" wineboot --init >/dev/null 2>&1
   wineserver -w
 fi
-wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 10.0 /f >/dev/null 2>&1
-wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber /d 19045 /f >/dev/null 2>&1
-wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v ProductName /d "Windows 10 Pro" /f >/dev/null 2>&1
-wine64 reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+"$WINE64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
 
 # The test programs find Qt and the compiler's runtime through WINEPATH.
 gcc_dir="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
@@ -41,7 +49,7 @@ for exe in "$cross"/tests/tests_*.exe; do
   name="$(basename "$exe" .exe)"
   log="$BUILD_DIR/$name.log"
   set +e
-  (cd "$cross/tests" && QT_QPA_PLATFORM=offscreen timeout 900 wine64 "$exe" --gtest_brief=1 >"$log" 2>&1)
+  (cd "$cross/tests" && QT_QPA_PLATFORM=offscreen timeout 900 "$WINE64" "$exe" --gtest_brief=1 >"$log" 2>&1)
   rc=$?
   set -e
   passed="$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)"
@@ -61,12 +69,6 @@ done
 say "GoogleTest under Wine: $total_passed passed, $total_failed failed"
 
 # 2. The editor on the windows platform under Xvfb, and a screenshot.
-display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; kill ${robot_pid:-0} 2>/dev/null || true' EXIT
-export DISPLAY="$display"
-sleep 1
 window_seconds() { # program...: seconds until a TALVEX window is mapped
   local t0=$(date +%s.%N)
   "$@" >/dev/null 2>&1 &
@@ -83,8 +85,8 @@ window_seconds() { # program...: seconds until a TALVEX window is mapped
   return 1
 }
 # Wine itself is started once first, as on a PC where Windows is already up.
-wine64 cmd /c exit >/dev/null 2>&1 || true
-if win_start="$(window_seconds wine64 "$stage/talvex.exe")"; then
+"$WINE64" cmd /c exit >/dev/null 2>&1 || true
+if win_start="$(window_seconds "$WINE64" "$stage/talvex.exe")"; then
   sleep 3
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$BUILD_DIR/windows-screenshot.png"
   say "editor under Wine: window after $win_start s; screenshot $BUILD_DIR/windows-screenshot.png"
@@ -117,7 +119,7 @@ pty="$(head -1 "$BUILD_DIR/robot.out")"
 ln -sfn "$pty" "$WINEPREFIX/dosdevices/com5"
 t0=$(date +%s.%N)
 set +e
-wine64 "$stage/talvexc.exe" send --port 5 "$(winepath -w "$program")" >"$BUILD_DIR/send.out" 2>&1
+"$WINE64" "$stage/talvexc.exe" send --port 5 "$(winepath -w "$program")" >"$BUILD_DIR/send.out" 2>&1
 rc=$?
 set -e
 t1=$(date +%s.%N)
@@ -135,23 +137,23 @@ else
 fi
 
 # 4. The installer: silent install, the installed program runs, silent uninstall.
-wine64 "$installer" /S >/dev/null 2>&1 || true
+"$WINE64" "$installer" /S >/dev/null 2>&1 || true
 wineserver -w
 installed="$WINEPREFIX/drive_c/Program Files/TALVEX"
 if [ -f "$installed/talvex.exe" ] && [ -f "$installed/uninstall.exe" ] &&
-  wine64 reg query 'HKCR\.lcc' 2>/dev/null | grep -q TALVEX.Project &&
+  "$WINE64" reg query 'HKCR\.lcc' 2>/dev/null | grep -q TALVEX.Project &&
   find "$WINEPREFIX/drive_c" -name 'TALVEX流程图.lnk' | grep -q . &&
-  wine64 "$installed/talvexc.exe" --help >/dev/null 2>&1; then
+  "$WINE64" "$installed/talvexc.exe" --help >/dev/null 2>&1; then
   say "installer: installed, Start menu entry and .lcc association present, talvexc runs"
 else
   say "FAIL installer: files, Start menu entry or association missing"
   failures=$((failures + 1))
 fi
-wine64 "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
+"$WINE64" "$installed/uninstall.exe" /S >/dev/null 2>&1 || true
 wineserver -w
 sleep 2
 wineserver -w
-if [ ! -e "$installed/talvex.exe" ] && ! wine64 reg query 'HKCR\TALVEX.Project' >/dev/null 2>&1; then
+if [ ! -e "$installed/talvex.exe" ] && ! "$WINE64" reg query 'HKCR\TALVEX.Project' >/dev/null 2>&1; then
   say "uninstaller: files and association removed"
 else
   say "FAIL uninstaller left files or the association behind"
