@@ -142,6 +142,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(m_check, &ProgramCheck::Checked, this, [this](const std::vector<lang::Finding>& findings) {
         m_marks->SetMarked(FindingBlocks(Flows(), m_memo1->toPlainText()).UnpairedBlocks(findings));
     });
+    // The marks belong to the flowchart the check saw; any edit, undo or new
+    // document may have fixed what they point at.
+    connect(&m_document, &Document::historyChanged, m_marks, [this] { m_marks->SetMarked({}); });
     connect(m_check, &ProgramCheck::FindingActivated, this, [this](const lang::Finding& finding) {
         const ObjectId block = FindingBlocks(Flows(), m_memo1->toPlainText()).BlockOfLine(finding.line);
         if (FcObject* object = Chart().Find(block)) {
