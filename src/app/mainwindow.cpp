@@ -4,6 +4,7 @@
 #include "app/canvasmarks.h"
 #include "app/codeview.h"
 #include "app/documentcommands.h"
+#include "app/documentkeys.h"
 #include "app/documentui.h"
 #include "app/editcommands.h"
 #include "app/exportcommands.h"
@@ -178,6 +179,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     AddExtraTool(ExtraTool::Check, m_check->Action());
     new ImportCommand(*this);
     m_edits = new EditCommands(*this);
+    AddDocumentKeys(*this);
 
     FormCreate();
     new ExportCommands(*this);
