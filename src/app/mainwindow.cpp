@@ -164,7 +164,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         return box.clickedButton() == yes;
     };
 
-    m_documentUi = std::make_unique<QtDocumentUi>(this);
+    m_documentUi = std::make_unique<QtDocumentUi>(this, [this] { return m_document.CurrentFileName(); });
     m_documents = std::make_unique<DocumentCommands>(m_document, *m_memo1, *m_documentUi);
     m_voicePhrases = LoadPhraseList();
     m_documents->VoicePhrases = [this] { return m_voicePhrases; };
