@@ -268,6 +268,9 @@ void DocumentCommands::SaveProgramText()
 
 void DocumentCommands::LoadProgramText()
 {
+    // Loading replaces the code view just as generating does.
+    if (!ConfirmDiscardProgramText())
+        return;
     const QString fileName = m_ui.ChooseTextToLoad();
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;

@@ -66,7 +66,8 @@ class DocumentCommands {
     // program file. Blank text never counts.
     bool ProgramTextAtRisk() const;
     // Asks whether such a program may go; true when there is none or the
-    // answer is yes. New, Open, generate and closing ask it first.
+    // answer is yes. New, Open, generate, loading a program file and closing
+    // ask it first.
     bool ConfirmDiscardProgramText();
     // The same question when the main window is about to close; a save that
     // wrote nothing or failed keeps the window open. A flowchart whose

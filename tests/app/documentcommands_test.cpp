@@ -538,8 +538,8 @@ TEST_F(DocumentCommandsTest, LoadProgramTextReplacesOnlyTheView)
 }
 
 // A program that lives only in the code view (typed, or changed after it
-// was generated, saved or loaded) is not replaced without a question; "No"
-// keeps the view, the flowchart and the file name as they were.
+// was generated, saved or loaded) is not replaced or closed without a
+// question; "No" keeps the view, the flowchart and the file name as they were.
 TEST_F(DocumentCommandsTest, HandMadeProgramTextIsNotReplacedWithoutAQuestion)
 {
     struct Command {
@@ -552,8 +552,10 @@ TEST_F(DocumentCommandsTest, HandMadeProgramTextIsNotReplacedWithoutAQuestion)
         {"Open", [](DocumentCommands& d) { return d.Open(), true; }, true},
         {"Generate", [](DocumentCommands& d) { return d.GenerateProgramText(), true; }, true},
         {"Close", [](DocumentCommands& d) { return d.CanClose(); }, false},
+        {"Load program", [](DocumentCommands& d) { return d.LoadProgramText(), true; }, true},
     };
     ASSERT_TRUE(WriteWholeFile(Path("other.lcc"), "<TALVEX/>"));
+    ASSERT_TRUE(WriteWholeFile(Path("other.txt"), "qzrobot\r\nstart\r\nend\r\n"));
     const QString typed = QStringLiteral("qzrobot\nstart\nfd(5);\nend");
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
@@ -563,15 +565,17 @@ TEST_F(DocumentCommandsTest, HandMadeProgramTextIsNotReplacedWithoutAQuestion)
         m_ui = ScriptedUi();
         m_ui.discardAnswers = {false};
         m_ui.openNames = {Path("other.lcc")};
+        m_ui.textLoadNames = {Path("other.txt")};
         EXPECT_EQ(command.run(m_docs), command.replacesText);
         EXPECT_EQ(m_ui.discardPrompts, std::vector<std::string>{DiscardProgramTextPrompt()});
         EXPECT_EQ(m_memo.toPlainText(), typed);
         EXPECT_EQ(Blocks(), 1);
         EXPECT_EQ(m_document.CurrentFileName(), Path("p.lcc"));
-        EXPECT_EQ(m_ui.openDialogs, 0);
+        EXPECT_EQ(m_ui.openDialogs + m_ui.textDialogs, 0);
 
         m_ui.discardAnswers = {true};
         m_ui.openNames = {Path("other.lcc")};
+        m_ui.textLoadNames = {Path("other.txt")};
         EXPECT_TRUE(command.run(m_docs));
         EXPECT_EQ(m_ui.discardPrompts.size(), 2u);
         EXPECT_EQ(m_memo.toPlainText() != typed, command.replacesText);
