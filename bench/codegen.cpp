@@ -20,6 +20,7 @@ constexpr int kBlocks = 10000;
 class SilentUi : public DocumentUi {
   public:
     Answer AskSaveChanges(const std::string&) override { return Answer::No; }
+    bool AskDiscardProgramText(const std::string&) override { return true; }
     QString ChooseProjectToOpen() override { return {}; }
     QString ChooseProjectToSave() override { return {}; }
     QString ChooseTextToLoad() override { return {}; }

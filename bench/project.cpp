@@ -23,6 +23,7 @@ class FixedFileUi : public DocumentUi {
   public:
     explicit FixedFileUi(QString file) : m_file(std::move(file)) {}
     Answer AskSaveChanges(const std::string&) override { return Answer::No; }
+    bool AskDiscardProgramText(const std::string&) override { return true; }
     QString ChooseProjectToOpen() override { return m_file; }
     QString ChooseProjectToSave() override { return m_file; }
     QString ChooseTextToLoad() override { return {}; }

@@ -17,6 +17,7 @@ CanvasMarks::CanvasMarks(TdxFlowChart& canvas) : QWidget(canvas.viewport()), m_c
     // Scrolling may move the viewport's children with its contents.
     connect(canvas.horizontalScrollBar(), &QScrollBar::valueChanged, this, &CanvasMarks::FollowViewport);
     connect(canvas.verticalScrollBar(), &QScrollBar::valueChanged, this, &CanvasMarks::FollowViewport);
+    connect(&canvas, &TdxFlowChart::zoomChanged, this, &CanvasMarks::FollowViewport);
     FollowViewport();
     hide();
 }
@@ -44,16 +45,20 @@ bool CanvasMarks::eventFilter(QObject* watched, QEvent* event)
 
 void CanvasMarks::paintEvent(QPaintEvent*)
 {
+    // The canvas's own view transform, so an outline keeps its place and
+    // size around its block at every zoom.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-m_canvas.horizontalScrollBar()->value(), -m_canvas.verticalScrollBar()->value());
+    painter.scale(m_canvas.Zoom() / 100.0, m_canvas.Zoom() / 100.0);
     painter.setPen(QPen(QColor(230, 0, 0), 3));
     painter.setBrush(Qt::NoBrush);
     for (ObjectId id : m_marked) {
         const FcObject* object = m_canvas.Chart().Find(id);
         if (!object)
             continue;
-        const QPoint topLeft = m_canvas.ToViewport(object->Left(), object->Top());
-        painter.drawRoundedRect(QRect(topLeft, QSize(object->Width(), object->Height())).adjusted(-4, -4, 4, 4), 4, 4);
+        const QRectF block(object->Left(), object->Top(), object->Width(), object->Height());
+        painter.drawRoundedRect(block.adjusted(-4, -4, 4, 4), 4, 4);
     }
 }
 

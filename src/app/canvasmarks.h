@@ -11,7 +11,7 @@ class TdxFlowChart;
 
 // Outlines drawn over the canvas, after its normal painting, around the blocks
 // whose begin and end do not pair. Only a view of the last check: nothing
-// stored changes, and a block deleted since simply loses its mark.
+// stored changes, and the owner clears them when the flowchart changes.
 class CanvasMarks : public QWidget {
     Q_OBJECT
   public:

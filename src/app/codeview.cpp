@@ -4,10 +4,12 @@
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -37,6 +39,19 @@ QFont CodeFont()
     font.setFixedPitch(true);
     font.setPixelSize(14);
     return font;
+}
+
+enum class TextHistoryKey { None, Undo, Redo };
+
+TextHistoryKey HistoryKeyOf(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Z && modifiers == Qt::ControlModifier)
+        return TextHistoryKey::Undo;
+    if ((key.key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+        (key.key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return TextHistoryKey::Redo;
+    return TextHistoryKey::None;
 }
 
 } // namespace
@@ -75,6 +90,34 @@ void CodeView::UpdateGutter(const QRect& rect, int dy)
         UpdateGutterWidth();
 }
 
+bool CodeView::event(QEvent* event)
+{
+    // Claiming the keys before shortcuts are matched keeps the window's undo
+    // and redo of the flowchart from taking them while the text has the focus.
+    if (event->type() == QEvent::ShortcutOverride &&
+        HistoryKeyOf(*static_cast<QKeyEvent*>(event)) != TextHistoryKey::None) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void CodeView::keyPressEvent(QKeyEvent* event)
+{
+    switch (HistoryKeyOf(*event)) {
+    case TextHistoryKey::Undo:
+        undo();
+        break;
+    case TextHistoryKey::Redo:
+        redo();
+        break;
+    case TextHistoryKey::None:
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void CodeView::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
@@ -88,14 +131,25 @@ void CodeView::PaintLineNumbers(QPaintEvent* event)
     painter.fillRect(event->rect(), QColor(236, 236, 236));
     painter.setPen(QColor(120, 120, 120));
     painter.setFont(font());
+    const QFontMetrics metrics = fontMetrics();
     QTextBlock block = firstVisibleBlock();
-    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-    const int lineHeight = fontMetrics().height();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
     while (block.isValid() && top <= event->rect().bottom()) {
-        const int bottom = top + qRound(blockBoundingRect(block).height());
-        if (block.isVisible() && bottom >= event->rect().top())
-            painter.drawText(0, top, m_gutter->width() - 4, lineHeight, Qt::AlignRight,
-                             QString::number(block.blockNumber() + 1));
+        const qreal bottom = top + blockBoundingRect(block).height();
+        if (block.isVisible() && bottom >= event->rect().top()) {
+            // On the baseline of the line's first row: a Chinese character
+            // comes from a taller fallback face and moves the row's baseline
+            // down, so the top of the block is no guide.
+            const QTextLayout* layout = block.layout();
+            qreal baseline = top + metrics.ascent();
+            if (layout && layout->lineCount() > 0) {
+                const QTextLine first = layout->lineAt(0);
+                baseline = top + first.y() + first.ascent();
+            }
+            const QString number = QString::number(block.blockNumber() + 1);
+            const int x = m_gutter->width() - 4 - metrics.horizontalAdvance(number);
+            painter.drawText(QPointF(x, baseline), number);
+        }
         block = block.next();
         top = bottom;
     }

@@ -26,6 +26,10 @@ class CodeView : public QPlainTextEdit {
     void PaintLineNumbers(QPaintEvent* event);
 
   protected:
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the text here, never the
+    // window's flowchart commands on the same keys.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

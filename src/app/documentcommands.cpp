@@ -59,6 +59,11 @@ std::string TitledSavePrompt(const QString& fileName)
     return Gbk(u8"流程图文件") + ToGbk(fileName) + Gbk(u8"的内容已经被更改,\r\n是否保存更改?");
 }
 
+std::string DiscardProgramTextPrompt()
+{
+    return Gbk(u8"代码窗口中的程序是手工输入或修改的，还没有保存为程序文件。\r\n要丢弃这个程序吗?");
+}
+
 DocumentCommands::DocumentCommands(Document& document, QPlainTextEdit& codeView, DocumentUi& ui)
     : m_document(document), m_flowchart(document.Flows()), m_codeView(codeView), m_ui(ui)
 {
@@ -71,7 +76,23 @@ bool DocumentCommands::AskToSaveChanges()
 
 bool DocumentCommands::CanClose()
 {
-    return AskToSaveChanges(true);
+    return ConfirmDiscardProgramText() && AskToSaveChanges(true);
+}
+
+void DocumentCommands::KeepProgramText()
+{
+    m_keptText = m_codeView.toPlainText();
+}
+
+bool DocumentCommands::ProgramTextAtRisk() const
+{
+    const QString text = m_codeView.toPlainText();
+    return text != m_keptText && !text.trimmed().isEmpty();
+}
+
+bool DocumentCommands::ConfirmDiscardProgramText()
+{
+    return !ProgramTextAtRisk() || m_ui.AskDiscardProgramText(DiscardProgramTextPrompt());
 }
 
 bool DocumentCommands::AskToSaveChanges(bool closing)
@@ -116,7 +137,7 @@ bool DocumentCommands::AskToSaveChanges(bool closing)
 
 void DocumentCommands::New()
 {
-    if (!AskToSaveChanges())
+    if (!ConfirmDiscardProgramText() || !AskToSaveChanges())
         return;
     m_flowchart.ClearFlowchart();
     m_document.ClearHistory();
@@ -124,13 +145,14 @@ void DocumentCommands::New()
     m_document.SetModifiedFlag(0);
     m_flowchart.BuildNewFlowchart();
     m_codeView.clear();
+    KeepProgramText();
     // An empty flowchart always describes itself.
     (void)m_document.TakeSnapshot();
 }
 
 void DocumentCommands::Open()
 {
-    if (!AskToSaveChanges())
+    if (!ConfirmDiscardProgramText() || !AskToSaveChanges())
         return;
     const QString fileName = m_ui.ChooseProjectToOpen();
     if (fileName.isEmpty())
@@ -155,6 +177,7 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
     RebuildFlowchart(m_flowchart, *document, VoicePhrases ? VoicePhrases() : std::vector<std::string>());
     m_document.ClearHistory();
     m_codeView.clear();
+    KeepProgramText();
     m_document.SetCurrentFileName(fileName);
     m_document.SetModifiedFlag(0);
     if (const Status status = m_document.TakeSnapshot(); !status)
@@ -164,7 +187,7 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
 
 void DocumentCommands::OpenNamedFile(const QString& fileName)
 {
-    if (!AskToSaveChanges())
+    if (!ConfirmDiscardProgramText() || !AskToSaveChanges())
         return;
     switch (OpenProjectFile(fileName)) {
     case OpenOutcome::NotAProject:
@@ -218,12 +241,15 @@ DocumentCommands::SaveOutcome DocumentCommands::SaveProjectTo(const QString& fil
 
 void DocumentCommands::GenerateProgramText()
 {
+    if (!ConfirmDiscardProgramText())
+        return;
     std::vector<std::string> program;
     const Status status = GenerateProgram(m_flowchart, program);
     {
         UpdateBracket bracket(m_codeView);
         m_codeView.setPlainText(GeneratedTextToView(JoinProgramLines(program)));
     }
+    KeepProgramText();
     if (!status)
         m_ui.ShowMessage(status.Message());
 }
@@ -233,12 +259,18 @@ void DocumentCommands::SaveProgramText()
     const QString fileName = m_ui.ChooseTextToSave();
     if (fileName.isEmpty())
         return;
-    if (const Status status = WriteWholeFile(fileName, ViewTextToFileBytes(m_codeView.toPlainText())); !status)
+    if (const Status status = WriteWholeFile(fileName, ViewTextToFileBytes(m_codeView.toPlainText())); !status) {
         m_ui.ShowMessage(status.Message());
+        return;
+    }
+    KeepProgramText();
 }
 
 void DocumentCommands::LoadProgramText()
 {
+    // Loading replaces the code view just as generating does.
+    if (!ConfirmDiscardProgramText())
+        return;
     const QString fileName = m_ui.ChooseTextToLoad();
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
@@ -248,6 +280,8 @@ void DocumentCommands::LoadProgramText()
         return;
     }
     m_codeView.setPlainText(ProgramTextToView(*bytes));
+    // The file holds it, so nothing is lost when it goes.
+    KeepProgramText();
 }
 
 } // namespace talvex

@@ -26,6 +26,8 @@ std::string NotAProjectMessage(const QString& fileName);
 // The unsaved-changes questions (GBK).
 std::string UntitledSavePrompt();
 std::string TitledSavePrompt(const QString& fileName);
+// The question before a program typed or changed in the code view is replaced (GBK).
+std::string DiscardProgramTextPrompt();
 
 // The document commands of the main window: New, Open, Save, Save As, the
 // program text file commands and the generate command. The document they act
@@ -59,6 +61,14 @@ class DocumentCommands {
 
     // The question New and Open ask first; true to go on.
     bool AskToSaveChanges();
+    // Whether the code view holds a program that only lives there: typed or
+    // changed by hand since it was last generated, saved or loaded as a
+    // program file. Blank text never counts.
+    bool ProgramTextAtRisk() const;
+    // Asks whether such a program may go; true when there is none or the
+    // answer is yes. New, Open, generate, loading a program file and closing
+    // ask it first.
+    bool ConfirmDiscardProgramText();
     // The same question when the main window is about to close; a save that
     // wrote nothing or failed keeps the window open. A flowchart whose
     // document cannot be built counts as changed, so "No" always closes.
@@ -68,11 +78,15 @@ class DocumentCommands {
 
   private:
     bool AskToSaveChanges(bool closing);
+    // The code view's text as last generated, saved or loaded; what it may
+    // differ from before anything is lost.
+    void KeepProgramText();
 
     Document& m_document;
     FlowList& m_flowchart;
     QPlainTextEdit& m_codeView;
     DocumentUi& m_ui;
+    QString m_keptText;
 };
 
 } // namespace talvex

@@ -22,11 +22,10 @@ QString BoxText(const std::string& gbk)
 }
 
 QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, const QString& suffix,
-                      QString& folder)
+                      DialogFolder& folder)
 {
     QFileDialog dialog(parent);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+    dialog.setDirectory(folder.Start());
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
@@ -34,7 +33,7 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString chosen = dialog.selectedFiles().constFirst();
-    folder = QFileInfo(chosen).absolutePath();
+    folder.Remember(chosen);
     return chosen;
 }
 
@@ -64,6 +63,19 @@ DocumentUi::Answer QtDocumentUi::AskSaveChanges(const std::string& text)
     if (box.clickedButton() == no)
         return Answer::No;
     return Answer::Cancel;
+}
+
+bool QtDocumentUi::AskDiscardProgramText(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), BoxText(text),
+                    QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    // Keeping the text is the safe answer, also for Escape and the close box.
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString QtDocumentUi::ChooseProjectToOpen()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/dialogfolder.h"
+
 #include <QString>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -8,7 +11,7 @@ class QWidget;
 namespace talvex {
 
 // The modal touch points of the document commands: the unsaved-changes
-// question, the four file dialogs and the message box. Tests put a scripted
+// questions, the four file dialogs and the message box. Tests put a scripted
 // implementation in their place.
 class DocumentUi {
   public:
@@ -18,6 +21,8 @@ class DocumentUi {
     // Warning box captioned "Warning" with "&Yes", "&No" and "Cancel"; text is GBK.
     // Closing it without an answer counts as Cancel.
     virtual Answer AskSaveChanges(const std::string& text) = 0;
+    // Yes/No box: true when the code view's hand-made program may go.
+    virtual bool AskDiscardProgramText(const std::string& text) = 0;
     // The chosen file, or an empty name when the dialog was cancelled.
     virtual QString ChooseProjectToOpen() = 0; // OpenDialog1
     virtual QString ChooseProjectToSave() = 0; // SaveDialog1
@@ -30,9 +35,15 @@ class DocumentUi {
 // The real dialogs, modal on parent.
 class QtDocumentUi : public DocumentUi {
   public:
-    explicit QtDocumentUi(QWidget* parent) : m_parent(parent) {}
+    // projectFile names the open project's file (empty while untitled), where
+    // the first file dialog of a run starts.
+    explicit QtDocumentUi(QWidget* parent, std::function<QString()> projectFile = {})
+        : m_parent(parent), m_folder(std::move(projectFile))
+    {
+    }
 
     Answer AskSaveChanges(const std::string& text) override;
+    bool AskDiscardProgramText(const std::string& text) override;
     QString ChooseProjectToOpen() override;
     QString ChooseProjectToSave() override;
     QString ChooseTextToLoad() override;
@@ -41,11 +52,11 @@ class QtDocumentUi : public DocumentUi {
 
     // The folder the next file dialog starts in: the last one used during the
     // run, as with dialogs that live as long as the program.
-    const QString& LastFolder() const { return m_folder; }
+    QString NextFolder() const { return m_folder.Start(); }
 
   private:
     QWidget* m_parent;
-    QString m_folder;
+    DialogFolder m_folder;
 };
 
 // Filters of the file dialogs, in Qt's form.

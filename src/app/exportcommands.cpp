@@ -24,7 +24,8 @@ QString SvgFileFilter()
     return QString::fromUtf8(u8"SVG图片(*.svg)");
 }
 
-ExportCommands::ExportCommands(TForm1& form1) : QObject(&form1), m_form1(form1)
+ExportCommands::ExportCommands(TForm1& form1)
+    : QObject(&form1), m_form1(form1), m_folder([&form1] { return form1.CurrentFileName(); })
 {
     m_export = new QAction(QString::fromUtf8(u8"导出图片"), this);
     m_export->setObjectName(QStringLiteral("ExportAction"));
@@ -66,6 +67,7 @@ void ExportCommands::ExportImage()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({PngFileFilter(), SvgFileFilter()});
     dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDirectory(m_folder.Start());
     const QString current = m_form1.CurrentFileName();
     if (!current.isEmpty())
         dialog.selectFile(QFileInfo(current).completeBaseName() + QStringLiteral(".png"));
@@ -76,6 +78,7 @@ void ExportCommands::ExportImage()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString fileName = dialog.selectedFiles().constFirst();
+    m_folder.Remember(fileName);
     if (ExportFormatOf(fileName) != ExportFormat::Png && ExportFormatOf(fileName) != ExportFormat::Svg)
         fileName += dialog.selectedNameFilter() == SvgFileFilter() ? QStringLiteral(".svg") : QStringLiteral(".png");
     ExportTo(fileName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dialogfolder.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,6 +38,7 @@ class ExportCommands : public QObject {
     TForm1& m_form1;
     QAction* m_export = nullptr;
     QAction* m_print = nullptr;
+    DialogFolder m_folder;
 };
 
 // The file dialog's filters for the picture.

@@ -1,7 +1,6 @@
 #include "app/importcommand.h"
 
 #include "app/codeview.h"
-#include "app/documentcommands.h"
 #include "app/findingspanel.h"
 #include "app/mainwindow.h"
 #include "import/importer.h"
@@ -34,8 +33,6 @@ ImportCommand::ImportCommand(TForm1& form1)
 
 bool ImportCommand::Run()
 {
-    // Read first: a program that cannot be converted needs no question about
-    // the flowchart it would have replaced.
     const ProgramImport imported = ImportProgram(ToGbk(m_form1.Memo1()->toPlainText()));
     if (!imported.Ok()) {
         FindingsPanel* panel = m_form1.Findings();
@@ -47,16 +44,22 @@ bool ImportCommand::Run()
                              ImportRefusedLead() + QLatin1Char('\n') + reasons);
         return false;
     }
-    if (!m_form1.Documents().AskToSaveChanges())
-        return false;
+    // No question about unsaved changes: the replacement is one step that
+    // Ctrl+Z takes back.
     std::vector<ClipBlock> blocks;
     blocks.reserve(imported.blocks.size());
     for (const ImportedBlock& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     m_form1.CurrentDocument().ReplaceFlowchart(blocks, m_form1.VoicePhrases());
     // Findings shown before (refusals of an earlier attempt) name lines of a
-    // text that has changed since.
-    m_form1.Findings()->hide();
+    // text that has changed since; what the blocks carry over is shown instead.
+    FindingsPanel* panel = m_form1.Findings();
+    if (imported.warnings.empty()) {
+        panel->hide();
+    } else {
+        panel->ShowFindings(imported.warnings);
+        panel->show();
+    }
     return true;
 }
 

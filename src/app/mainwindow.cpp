@@ -4,6 +4,7 @@
 #include "app/canvasmarks.h"
 #include "app/codeview.h"
 #include "app/documentcommands.h"
+#include "app/documentkeys.h"
 #include "app/documentui.h"
 #include "app/editcommands.h"
 #include "app/exportcommands.h"
@@ -142,6 +143,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(m_check, &ProgramCheck::Checked, this, [this](const std::vector<lang::Finding>& findings) {
         m_marks->SetMarked(FindingBlocks(Flows(), m_memo1->toPlainText()).UnpairedBlocks(findings));
     });
+    // The marks belong to the flowchart the check saw; any edit, undo or new
+    // document may have fixed what they point at.
+    connect(&m_document, &Document::historyChanged, m_marks, [this] { m_marks->SetMarked({}); });
     connect(m_check, &ProgramCheck::FindingActivated, this, [this](const lang::Finding& finding) {
         const ObjectId block = FindingBlocks(Flows(), m_memo1->toPlainText()).BlockOfLine(finding.line);
         if (FcObject* object = Chart().Find(block)) {
@@ -160,7 +164,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         return box.clickedButton() == yes;
     };
 
-    m_documentUi = std::make_unique<QtDocumentUi>(this);
+    m_documentUi = std::make_unique<QtDocumentUi>(this, [this] { return m_document.CurrentFileName(); });
     m_documents = std::make_unique<DocumentCommands>(m_document, *m_memo1, *m_documentUi);
     m_voicePhrases = LoadPhraseList();
     m_documents->VoicePhrases = [this] { return m_voicePhrases; };
@@ -175,6 +179,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     AddExtraTool(ExtraTool::Check, m_check->Action());
     new ImportCommand(*this);
     m_edits = new EditCommands(*this);
+    AddDocumentKeys(*this);
 
     FormCreate();
     new ExportCommands(*this);

@@ -7,14 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 
 namespace talvex {
-
-namespace {
-
-} // namespace
 
 QFont DialogFont(int pixelSize)
 {
@@ -82,16 +80,26 @@ void DialogFrame::reject()
 
 void DialogFrame::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        // No default and no cancel button: these keys never close the dialog.
-        event->accept();
-        return;
-    default:
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    if ((!enter && !escape) || event->modifiers() & ~Qt::KeypadModifier) {
         QDialog::keyPressEvent(event);
+        return;
     }
+    event->accept();
+    // A multi-line field keeps both keys for its text.
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+        return;
+    // Pressing the button runs what a click runs. Enter on a focused button
+    // presses that one, as the keyboard user chose it; a dialog without
+    // "确定" (only "取消" and "删除") takes no action on Enter otherwise.
+    if (auto* button = qobject_cast<QPushButton*>(focus); enter && button && button->parentWidget() == this)
+        button->click();
+    else if (enter && m_ok && m_ok->isEnabled())
+        m_ok->click();
+    else if (escape && m_cancel->isEnabled())
+        m_cancel->click();
 }
 
 void DialogFrame::showEvent(QShowEvent* event)

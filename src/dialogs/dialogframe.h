@@ -25,9 +25,10 @@ struct FrameGeometry {
 QFont DialogFont(int pixelSize);
 
 // The frame shared by every property dialog: fixed size, centred on the
-// screen, controls on the raised Panel1, the result buttons below it. No
-// button is the default, so Enter and Escape never close the dialog; closing
-// by the window frame gives "取消".
+// screen, controls on the raised Panel1, the result buttons below it. Enter
+// presses "确定" and Escape "取消", except while a multi-line field has the
+// focus; no button is drawn as the default. Closing by the window frame gives
+// "取消".
 class DialogFrame : public QDialog {
     Q_OBJECT
   public:

@@ -490,6 +490,23 @@ bool Refuses(const Finding& finding)
     return finding.severity == Severity::Error && finding.kind != FindingKind::Value;
 }
 
+// Whether the finding is the checker's error on a head the generator writes
+// for a block whose condition or count is still empty (or blank): "if()",
+// "else if()", "while()" or "loop()" and nothing else on its line.
+bool IsEmptyHead(const Finding& finding, const std::vector<std::string_view>& lines)
+{
+    if (finding.kind != FindingKind::Syntax || finding.line < 1 || static_cast<size_t>(finding.line) > lines.size())
+        return false;
+    const std::string_view code = Trim(lines[static_cast<size_t>(finding.line - 1)]);
+    const size_t open = code.find('(');
+    if (open == std::string_view::npos || code.back() != ')')
+        return false;
+    const std::string_view word = code.substr(0, open);
+    if (word != "if" && word != "else if" && word != "while" && word != "loop")
+        return false;
+    return Trim(code.substr(open + 1, code.size() - open - 2)).empty();
+}
+
 } // namespace
 
 ProgramImport ImportProgram(std::string_view text)
@@ -506,9 +523,18 @@ ProgramImport ImportProgram(std::string_view text)
         text = withoutNul;
     }
     const Program program = lang::ParseProgram(text);
+    std::vector<std::string_view> lines;
     for (const Finding& finding : program.findings) {
-        if (Refuses(finding))
+        if (!Refuses(finding))
+            continue;
+        if (lines.empty())
+            lines = lang::SplitLines(text);
+        if (IsEmptyHead(finding, lines)) {
+            result.warnings.push_back(finding);
+            result.warnings.back().severity = Severity::Warning;
+        } else {
             result.refusals.push_back(finding);
+        }
     }
     if (!result.refusals.empty())
         return result;

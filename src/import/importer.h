@@ -23,6 +23,10 @@ struct ProgramImport {
     // The checker's findings that stop the import (errors of frame, structure
     // and syntax, and text after "end"); empty when the import succeeded.
     std::vector<lang::Finding> refusals;
+    // Findings the blocks carry over as they are, shown as warnings: the
+    // empty condition or count of a freshly inserted if, else-if, loop or
+    // conditional loop, which the generator writes as "if()" and the like.
+    std::vector<lang::Finding> warnings;
 
     bool Ok() const { return refusals.empty(); }
 };

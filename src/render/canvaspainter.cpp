@@ -1,5 +1,6 @@
 #include "render/canvaspainter.h"
 
+#include "render/captionlayout.h"
 #include "render/fonts.h"
 
 #include "model/gbk.h"
@@ -32,28 +33,30 @@ QRect ToQRect(const FcRect& r)
     return QRect(r.left, r.top, r.width, r.height);
 }
 
-// Word-wrapped lines one pixel further apart than the font's height. The
-// fallback faces' own line spacing (about 23 pixels at 16) would push a
-// second line over the bevel of a 40-pixel panel.
-void DrawCaption(QPainter& painter, const QRect& r, Qt::Alignment alignment, const QFont& font, const QString& text)
+// The caption's shown lines, each aligned across the panel, the block of
+// lines placed in it as the alignment says.
+void DrawCaption(QPainter& painter, const QRect& r, Qt::Alignment alignment, const QFont& font, std::string_view gbk)
 {
+    const CaptionLayout caption = LayOutCaption(gbk, font, r.width(), r.height());
+    QString text;
+    for (const QString& line : caption.lines) {
+        if (!text.isEmpty())
+            text += QChar::LineSeparator;
+        text += line;
+    }
     QTextLayout layout(text, font);
     QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::ManualWrap);
     layout.setTextOption(option);
-    const QFontMetricsF metrics(font);
-    const qreal step = std::min(metrics.height(), static_cast<qreal>(font.pixelSize() + 1));
-    // Each line's baseline sits in its step as it would in the font's own box.
-    const qreal baseline = step * metrics.ascent() / (metrics.ascent() + metrics.descent());
     int lines = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(r.width());
-        line.setPosition(QPointF(0, lines * step + baseline - line.ascent()));
+        line.setPosition(QPointF(0, lines * caption.lineStep + caption.baseline - line.ascent()));
         ++lines;
     }
     layout.endLayout();
-    const qreal height = lines * step;
+    const qreal height = lines * caption.lineStep;
     qreal top = r.top();
     if (alignment & Qt::AlignVCenter)
         top += (r.height() - height) / 2;
@@ -170,7 +173,7 @@ void CanvasPainter::DrawObject(QPainter& painter, const FcObject& o)
 
     if (!o.Text().empty()) {
         painter.setPen(ToQColor(o.Font().color));
-        DrawCaption(painter, r, ToAlignment(o.HAlign(), o.VAlign()), FontFor(o.Font()), FromGbk(o.Text()));
+        DrawCaption(painter, r, ToAlignment(o.HAlign(), o.VAlign()), FontFor(o.Font()), o.Text());
     }
 }
 

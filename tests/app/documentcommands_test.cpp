@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <random>
 
 namespace talvex {
@@ -39,6 +40,17 @@ class ScriptedUi : public DocumentUi {
         answers.pop_front();
         return answer;
     }
+    bool AskDiscardProgramText(const std::string& text) override
+    {
+        discardPrompts.push_back(text);
+        if (discardAnswers.empty()) {
+            ADD_FAILURE() << "unexpected question about the code view";
+            return false;
+        }
+        const bool answer = discardAnswers.front();
+        discardAnswers.pop_front();
+        return answer;
+    }
     QString ChooseProjectToOpen() override { return Next(openNames, openDialogs); }
     QString ChooseProjectToSave() override { return Next(saveNames, saveDialogs); }
     QString ChooseTextToLoad() override { return Next(textLoadNames, textDialogs); }
@@ -46,6 +58,8 @@ class ScriptedUi : public DocumentUi {
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::deque<Answer> answers;
+    std::deque<bool> discardAnswers;
+    std::vector<std::string> discardPrompts;
     std::deque<QString> openNames, saveNames, textLoadNames, textSaveNames; // "" cancels
     std::vector<std::string> prompts, messages;
     int openDialogs = 0, saveDialogs = 0, textDialogs = 0;
@@ -141,6 +155,7 @@ TEST_F(DocumentCommandsTest, UntitledWithOneBlockIsAlwaysAskedAbout)
 {
     Add(5, {{"wait", "0"}});
     m_memo.setPlainText(QStringLiteral("old text"));
+    m_ui.discardAnswers = {true};
     m_ui.answers = {DocumentUi::Answer::No};
     m_docs.New();
     EXPECT_EQ(m_ui.prompts, std::vector<std::string>{UntitledSavePrompt()});
@@ -269,6 +284,7 @@ TEST_F(DocumentCommandsTest, OpenLoadsTheFileAndTakesASnapshot)
                                "<record><CtrlNode type=\"5\"><wait>3</wait></CtrlNode></record></TALVEX>"));
     m_docs.VoicePhrases = [] { return std::vector<std::string>{"zero", "one"}; };
     m_memo.setPlainText(QStringLiteral("qzrobot"));
+    m_ui.discardAnswers = {true};
     m_ui.openNames = {Path("voice.lcc")};
     m_docs.Open();
     EXPECT_TRUE(m_ui.messages.empty());
@@ -303,6 +319,7 @@ TEST_F(DocumentCommandsTest, UnreadableFileChangesNothing)
     const std::string broken = "<TALVEX><record><CtrlNode type=\"5\"></record></TALVEX>";
     ASSERT_TRUE(WriteWholeFile(Path("broken.lcc"), broken));
 
+    m_ui.discardAnswers = {true};
     m_ui.answers = {DocumentUi::Answer::No};
     m_ui.openNames = {Path("broken.lcc")};
     m_docs.Open();
@@ -518,6 +535,93 @@ TEST_F(DocumentCommandsTest, LoadProgramTextReplacesOnlyTheView)
 
     m_docs.GenerateProgramText();
     EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("qzrobot\nstart\nwait(1);\nend\n"));
+}
+
+// A program that lives only in the code view (typed, or changed after it
+// was generated, saved or loaded) is not replaced or closed without a
+// question; "No" keeps the view, the flowchart and the file name as they were.
+TEST_F(DocumentCommandsTest, HandMadeProgramTextIsNotReplacedWithoutAQuestion)
+{
+    struct Command {
+        const char* name;
+        std::function<bool(DocumentCommands&)> run; // false: the window stays
+        bool replacesText;
+    };
+    const Command commands[] = {
+        {"New", [](DocumentCommands& d) { return d.New(), true; }, true},
+        {"Open", [](DocumentCommands& d) { return d.Open(), true; }, true},
+        {"Generate", [](DocumentCommands& d) { return d.GenerateProgramText(), true; }, true},
+        {"Close", [](DocumentCommands& d) { return d.CanClose(); }, false},
+        {"Load program", [](DocumentCommands& d) { return d.LoadProgramText(), true; }, true},
+    };
+    ASSERT_TRUE(WriteWholeFile(Path("other.lcc"), "<TALVEX/>"));
+    ASSERT_TRUE(WriteWholeFile(Path("other.txt"), "qzrobot\r\nstart\r\nend\r\n"));
+    const QString typed = QStringLiteral("qzrobot\nstart\nfd(5);\nend");
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        Add(5, {{"wait", "1"}});
+        SaveAs("p.lcc");
+        m_memo.setPlainText(typed);
+        m_ui = ScriptedUi();
+        m_ui.discardAnswers = {false};
+        m_ui.openNames = {Path("other.lcc")};
+        m_ui.textLoadNames = {Path("other.txt")};
+        EXPECT_EQ(command.run(m_docs), command.replacesText);
+        EXPECT_EQ(m_ui.discardPrompts, std::vector<std::string>{DiscardProgramTextPrompt()});
+        EXPECT_EQ(m_memo.toPlainText(), typed);
+        EXPECT_EQ(Blocks(), 1);
+        EXPECT_EQ(m_document.CurrentFileName(), Path("p.lcc"));
+        EXPECT_EQ(m_ui.openDialogs + m_ui.textDialogs, 0);
+
+        m_ui.discardAnswers = {true};
+        m_ui.openNames = {Path("other.lcc")};
+        m_ui.textLoadNames = {Path("other.txt")};
+        EXPECT_TRUE(command.run(m_docs));
+        EXPECT_EQ(m_ui.discardPrompts.size(), 2u);
+        EXPECT_EQ(m_memo.toPlainText() != typed, command.replacesText);
+        m_memo.clear();
+        m_docs.New();
+    }
+}
+
+TEST_F(DocumentCommandsTest, ProgramTextThatIsGeneratedSavedLoadedOrBlankGoesWithoutAQuestion)
+{
+    Add(5, {{"wait", "1"}});
+    SaveAs("p.lcc");
+    ASSERT_TRUE(WriteWholeFile(Path("p.txt"), "qzrobot\r\nstart\r\nled(1);\r\nend"));
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+    } cases[] = {
+        {"generated", [&] { m_docs.GenerateProgramText(); }},
+        {"loaded",
+         [&] {
+             m_ui.textLoadNames = {Path("p.txt")};
+             m_docs.LoadProgramText();
+         }},
+        {"typed and saved",
+         [&] {
+             m_memo.setPlainText(QStringLiteral("wait(3);"));
+             m_ui.textSaveNames = {Path("typed.txt")};
+             m_docs.SaveProgramText();
+         }},
+        {"blank", [&] { m_memo.setPlainText(QStringLiteral(" \n\t\n")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        ASSERT_FALSE(m_docs.ProgramTextAtRisk());
+        m_docs.GenerateProgramText();
+        EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("qzrobot\nstart\nwait(1);\nend\n"));
+        c.fill();
+        EXPECT_TRUE(m_docs.CanClose());
+        // One keystroke after any of them makes it the user's own again.
+        m_memo.appendPlainText(QStringLiteral("x"));
+        EXPECT_TRUE(m_docs.ProgramTextAtRisk());
+        m_memo.clear();
+    }
+    EXPECT_TRUE(m_ui.discardPrompts.empty());
+    EXPECT_TRUE(m_ui.messages.empty());
 }
 
 } // namespace

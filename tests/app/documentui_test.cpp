@@ -1,8 +1,10 @@
+#include "app/dialogfolder.h"
 #include "app/documentui.h"
 
 #include "model/gbk.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -148,6 +150,56 @@ TEST(QtDocumentUiTest, FileDialogsStartInTheFolderLastUsed)
         EXPECT_TRUE(choose().isEmpty());
         EXPECT_EQ(shown, folder);
     }
+}
+
+// The first dialog of a run starts in the open project's folder, or else in
+// the user's documents; never in the program's own folder.
+TEST(QtDocumentUiTest, FirstDialogStartsWithTheProjectOrTheDocuments)
+{
+    QTemporaryDir dir;
+    QString project;
+    QtDocumentUi ui(nullptr, [&] { return project; });
+    const std::function<QString()> dialogs[] = {
+        [&] { return ui.ChooseProjectToOpen(); },
+        [&] { return ui.ChooseProjectToSave(); },
+        [&] { return ui.ChooseTextToLoad(); },
+        [&] { return ui.ChooseTextToSave(); },
+    };
+    const QString program = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    for (const QString& open : {QString(), dir.filePath(QStringLiteral("robot.lcc"))}) {
+        project = open;
+        const QString expected =
+            open.isEmpty() ? QDir(UserDocumentsFolder()).absolutePath() : QDir(dir.path()).absolutePath();
+        ASSERT_NE(expected, program);
+        for (const auto& choose : dialogs) {
+            QString shown;
+            WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+                shown = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            EXPECT_TRUE(choose().isEmpty());
+            EXPECT_EQ(shown, expected) << open.toStdString();
+        }
+    }
+}
+
+TEST(DialogFolderTest, LastChoiceBeatsTheProjectAndTheDocuments)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("class")));
+    QString project;
+    DialogFolder folder([&] { return project; });
+    EXPECT_EQ(folder.Start(), UserDocumentsFolder());
+    EXPECT_NE(folder.Start(), QCoreApplication::applicationDirPath());
+    project = dir.filePath(QStringLiteral("p.lcc"));
+    EXPECT_EQ(folder.Start(), QDir(dir.path()).absolutePath());
+    folder.Remember(QString());
+    EXPECT_EQ(folder.Start(), QDir(dir.path()).absolutePath());
+    folder.Remember(dir.filePath(QStringLiteral("class/arena.txt")));
+    EXPECT_EQ(folder.Start(), QDir(dir.filePath(QStringLiteral("class"))).absolutePath());
+    // A project in a folder that has gone leads nowhere; the documents serve.
+    DialogFolder gone([] { return QStringLiteral("/nonexistent-folder-of-talvex/p.lcc"); });
+    EXPECT_EQ(gone.Start(), UserDocumentsFolder());
 }
 
 } // namespace

@@ -135,8 +135,8 @@ TEST_F(ImportCommandTest, ButtonReplacesTheFlowchartAndCtrlZBringsItBack)
 
     AnswerBoxesWith("&No");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    ASSERT_EQ(m_boxTexts.size(), 1); // the unsaved-changes question
-    EXPECT_EQ(m_boxTexts[0], QString::fromUtf8(u8"流程图文件的内容已经被更改,\n是否保存更改?"));
+    // Nothing is asked: Ctrl+Z takes the step back.
+    EXPECT_TRUE(m_boxTexts.isEmpty());
 
     EXPECT_EQ(GeneratedFile(), ViewTextToFileBytes(kProgram));
     EXPECT_EQ(m_form.Memo1()->toPlainText(), kProgram);
@@ -193,33 +193,47 @@ TEST_F(ImportCommandTest, RefusedProgramChangesNothingAndListsItsErrors)
     EXPECT_FALSE(panel->isVisible());
 }
 
-TEST_F(ImportCommandTest, CancelOnTheQuestionStopsAndYesSavesFirst)
+TEST_F(ImportCommandTest, ChangedProjectIsNotAskedAboutAndUndoLeadsBackToIt)
 {
     AddPaletteBlocks({5});
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("robot.lcc"));
     Doc().SetCurrentFileName(file);
     const auto before = Blocks();
-    const size_t steps = Doc().HistorySize();
+    ASSERT_TRUE(Doc().IsModified());
     m_form.Memo1()->setPlainText(kProgram);
 
     AnswerBoxesWith("Cancel");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    EXPECT_EQ(m_boxTexts.size(), 1);
-    EXPECT_EQ(Blocks(), before);
-    EXPECT_EQ(Doc().HistorySize(), steps);
+    EXPECT_TRUE(m_boxTexts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
-
-    AnswerBoxesWith("&Yes");
-    QTest::mouseClick(Button(), Qt::LeftButton);
-    EXPECT_EQ(m_boxTexts.size(), 2);
-    EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(GeneratedFile(), ViewTextToFileBytes(kProgram));
-    EXPECT_TRUE(Doc().IsModified());
-    // Undo leads back to what was saved.
     UndoOnCanvas();
     EXPECT_EQ(Blocks(), before);
-    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+// The editor's own text for a freshly inserted if and loop converts back, and
+// the empty condition and count are listed under the code view as warnings.
+TEST_F(ImportCommandTest, EmptyConditionsConvertWithWarnings)
+{
+    const QString program = QStringLiteral("qzrobot\nstart\nif()\n{\nloop()\n{\n}\n}\nend\n");
+    m_form.Memo1()->setPlainText(program);
+    AnswerBoxesWith("OK");
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    EXPECT_TRUE(m_boxTexts.isEmpty());
+    std::vector<int32_t> kinds;
+    for (const FcObject* object : Flow().BlockObjects())
+        kinds.push_back(object->TypeCode);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{bkIfBegin, bkLoopBegin, bkLoopEnd, bkIfEnd}));
+    EXPECT_EQ(GeneratedFile(), ViewTextToFileBytes(program));
+    FindingsPanel* panel = m_form.Findings();
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->Findings().size(), 2u);
+    EXPECT_EQ(panel->Findings()[0].line, 3);
+    EXPECT_EQ(panel->Findings()[1].line, 5);
+    for (const lang::Finding& finding : panel->Findings())
+        EXPECT_EQ(finding.severity, lang::Severity::Warning);
 }
 
 TEST_F(ImportCommandTest, CodeViewContextMenuOffersTheCommand)

@@ -56,11 +56,35 @@ TEST_F(MainWindowDocumentsTest, GenerateButtonFillsTheCodeView)
 
 TEST_F(MainWindowDocumentsTest, NewButtonOnAnEmptyFlowchartAsksNothing)
 {
-    m_form.Memo1()->setPlainText(QStringLiteral("text"));
+    QTest::mouseClick(m_form.SpeedButton(7), Qt::LeftButton);
     QTest::mouseClick(m_form.SpeedButton(1), Qt::LeftButton);
+    EXPECT_TRUE(m_boxTexts.isEmpty());
     EXPECT_TRUE(m_form.Memo1()->toPlainText().isEmpty());
     EXPECT_EQ(m_form.Flows().Count(), 3);
     EXPECT_EQ(m_form.windowTitle(), ApplicationTitle());
+}
+
+// A program typed into the code view is the pupil's work too: the exit
+// button, New and "生成" ask before it goes, and "No" keeps it.
+TEST_F(MainWindowDocumentsTest, TypedProgramIsNotThrownAwayWithoutAQuestion)
+{
+    const QString question = FromGbk(DiscardProgramTextPrompt()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_form.Memo1()->setFocus();
+    QTest::keyClicks(m_form.Memo1(), QStringLiteral("fd(20);"));
+    for (int button : {5, 1, 7}) {
+        AnswerNextBox("&No");
+        QTest::mouseClick(m_form.SpeedButton(button), Qt::LeftButton);
+        EXPECT_TRUE(m_form.isVisible()) << button;
+        EXPECT_EQ(m_form.Memo1()->toPlainText(), QStringLiteral("fd(20);")) << button;
+    }
+    ASSERT_EQ(m_boxTexts.size(), 3);
+    for (const QString& text : m_boxTexts)
+        EXPECT_EQ(text, question);
+
+    AnswerNextBox("&Yes");
+    QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton);
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_EQ(m_boxTexts.size(), 4);
 }
 
 TEST_F(MainWindowDocumentsTest, ClosingWithUnsavedChangesAsks)

@@ -239,7 +239,9 @@ TEST_F(MainWindowTest, AboutShowsProductVersionAndMaker)
 
 TEST_F(MainWindowTest, CloseButtonClosesAnUnchangedWindowWithoutAQuestion)
 {
-    m_form.Memo1()->setPlainText(QStringLiteral("qzrobot"));
+    // Generated text is the flowchart's, which has not changed.
+    m_form.SpeedButton7Click();
+    ASSERT_FALSE(m_form.Memo1()->toPlainText().isEmpty());
     QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton);
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -62,7 +62,8 @@ TEST_F(StartupFileTest, NamedProjectIsOpenedAsOpenWould)
 {
     const QString path = SavedProject("robot1.lcc");
     TForm1 form;
-    form.Memo1()->setPlainText(QStringLiteral("left over"));
+    form.SpeedButton7Click();
+    ASSERT_FALSE(form.Memo1()->toPlainText().isEmpty());
     EXPECT_TRUE(StartOn(form, path).isEmpty());
     EXPECT_EQ(form.Flows().Count(), 7);
     EXPECT_EQ(form.CurrentFileName(), path);

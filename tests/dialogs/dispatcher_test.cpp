@@ -563,23 +563,24 @@ TEST_F(DispatcherTest, MelodyRoundTripAndRangeClamp)
     dispatcher.EditBlockProperties();
 }
 
-TEST_F(DispatcherTest, RealModalLoopClosesOnlyThroughItsButtonsAndFrame)
+TEST_F(DispatcherTest, RealModalLoopTakesEnterAsOkAndEscapeAsCancel)
 {
     // Without a replaced show step: the dialog runs its own event loop.
     PropertyDispatcher real{document, dialogs};
     FcObject* block = Insert(20);
-    QTimer::singleShot(0, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        auto* edit = modal->findChild<QLineEdit*>("Edit1");
-        edit->setFocus();
-        QTest::keyClicks(edit, "x=1");
-        QTest::keyClick(edit, Qt::Key_Return);
-        QTest::keyClick(modal, Qt::Key_Escape);
-        EXPECT_TRUE(modal->isVisible());
-        QTest::mouseClick(modal->findChild<QWidget*>("Button1"), Qt::LeftButton);
-    });
-    real.EditBlockProperties();
-    EXPECT_EQ(TextParam(Parsed(block), "command"), "x=1");
-    EXPECT_EQ(block->Text(), Gbk(u8"表达式:x=1"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTimer::singleShot(0, [key] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            auto* edit = modal->findChild<QLineEdit*>("Edit1");
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, key == Qt::Key_Return ? "x=1" : "y=2");
+            QTest::keyClick(edit, key);
+        });
+        real.EditBlockProperties();
+        // Escape leaves the block as Enter made it.
+        EXPECT_EQ(TextParam(Parsed(block), "command"), "x=1");
+        EXPECT_EQ(block->Text(), Gbk(u8"表达式:x=1"));
+    }
 }

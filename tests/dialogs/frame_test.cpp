@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -153,25 +154,76 @@ TEST(DialogFrameTest, ResultsOfTheButtonsAndTheFrame)
     EXPECT_EQ(RunModal(dialog, [](QWidget& modal) { modal.close(); }), 2);
 }
 
-TEST(DialogFrameTest, EnterAndEscapeDoNotClose)
+// In every block dialog Enter presses "确定" and Escape "取消", wherever the
+// focus is; a dialog without "确定" stays open on Enter.
+TEST(DialogFrameTest, EnterPressesOkAndEscapeCancelInEveryDialog)
 {
-    TextParamDialog dialog(*FindTextDialogSpec("TFormIfBegin"));
-    PlainDialog plain(*FindPlainDialogSpec("TFormIfElse"));
-    for (QDialog* d : {static_cast<QDialog*>(&dialog), static_cast<QDialog*>(&plain)}) {
-        bool stillOpen = false;
-        const int result = RunModal(*d, [&](QWidget& modal) {
-            QWidget* target = modal.findChild<QLineEdit*>("Edit1");
-            if (!target)
-                target = modal.findChild<QWidget*>("Button2");
-            target->setFocus();
-            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+    DialogSet dialogs(nullptr, NoFile());
+    int frames = 0;
+    for (QDialog* dialog : dialogs.All()) {
+        auto* frame = qobject_cast<DialogFrame*>(dialog);
+        if (!frame)
+            continue;
+        ++frames;
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(frame->objectName().toStdString() + " key " + std::to_string(key));
+            bool stillOpen = false;
+            QPushButton* focusedButton = nullptr;
+            const int result = RunModal(*frame, [&](QWidget& modal) {
+                QWidget* target = modal.focusWidget() ? modal.focusWidget() : &modal;
+                focusedButton = qobject_cast<QPushButton*>(target);
                 QTest::keyClick(target, key);
-            stillOpen = modal.isVisible() && QApplication::activeModalWidget() == &modal;
-            QTest::mouseClick(modal.findChild<QWidget*>("Button3"), Qt::LeftButton);
-        });
-        EXPECT_TRUE(stillOpen) << d->objectName().toStdString();
-        EXPECT_EQ(result, 7);
+                stillOpen = modal.isVisible();
+                if (stillOpen)
+                    frame->DeleteButton()->click();
+            });
+            const bool cancel = key == Qt::Key_Escape;
+            // A dialog of buttons alone starts with the focus on one of them.
+            const int entered = focusedButton == frame->CancelButton()   ? mrCancel
+                                : focusedButton == frame->DeleteButton() ? mrDelete
+                                : frame->OkButton()                      ? mrOk
+                                                                         : mrDelete;
+            EXPECT_EQ(result, cancel ? mrCancel : entered);
+            EXPECT_EQ(stillOpen, !cancel && !focusedButton && !frame->OkButton());
+        }
     }
+    EXPECT_EQ(frames, 28);
+}
+
+// A multi-line field keeps both keys for its text; Enter on a focused button
+// presses that button.
+TEST(DialogFrameTest, MultiLineFieldsAndFocusedButtonsKeepTheirKeys)
+{
+    FrameGeometry geometry;
+    geometry.clientWidth = 300;
+    geometry.clientHeight = 160;
+    geometry.panelWidth = 280;
+    geometry.panelHeight = 100;
+    geometry.buttonsY = 120;
+    DialogFrame dialog("TFormNotes", u8"说明", geometry);
+    auto* notes = new QPlainTextEdit(dialog.Panel());
+    notes->setGeometry(8, 8, 200, 80);
+    bool stillOpen = false;
+    QString typed;
+    int result = RunModal(dialog, [&](QWidget& modal) {
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("a"));
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, QStringLiteral("b"));
+        QTest::keyClick(notes, Qt::Key_Escape);
+        stillOpen = modal.isVisible();
+        typed = notes->toPlainText();
+        dialog.OkButton()->click();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(typed, QStringLiteral("a\nb"));
+    EXPECT_EQ(result, mrOk);
+
+    result = RunModal(dialog, [&](QWidget&) {
+        dialog.CancelButton()->setFocus();
+        QTest::keyClick(dialog.CancelButton(), Qt::Key_Return);
+    });
+    EXPECT_EQ(result, mrCancel);
 }
 
 TEST(DialogFrameTest, FieldKeepsItsTextBetweenShowings)

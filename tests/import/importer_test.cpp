@@ -424,6 +424,37 @@ TEST(ProgramImport, BrokenTextsAreRefusedWithTheirFindings)
     }
 }
 
+// A freshly inserted if, else-if, loop or conditional loop has no condition or
+// count yet; the generator writes "if()" and the like, and the import takes
+// each back as it is, the checker's error carried over as a warning.
+TEST(ProgramImport, EmptyConditionsComeBackAsTheyWereWithAWarning)
+{
+    const std::vector<std::vector<ImportedBlock>> flowcharts = {
+        {DialogBlock(bkIfBegin), DialogBlock(bkIfEnd)},
+        {DialogBlock(bkIfBegin, {{"condition", "a>1"}}), DialogBlock(bkIfElseIf), DialogBlock(bkIfEnd)},
+        {DialogBlock(bkLoopBegin), DialogBlock(bkZhiXing), DialogBlock(bkLoopEnd)},
+        {DialogBlock(bkWhileBegin), DialogBlock(bkWhileEnd)},
+        {DialogBlock(bkWhileBegin), DialogBlock(bkLoopBegin), DialogBlock(bkLoopEnd), DialogBlock(bkWhileEnd)},
+    };
+    for (const std::vector<ImportedBlock>& flowchart : flowcharts) {
+        const std::string text = Text(flowchart);
+        const ProgramImport imported = ImportProgram(text);
+        ASSERT_TRUE(imported.Ok()) << text << RefusalMessage(imported.refusals);
+        EXPECT_EQ(Describe(imported.blocks), Describe(flowchart)) << text;
+        EXPECT_EQ(Text(imported.blocks), text);
+        const size_t empty = flowchart.size() == 4 ? 2 : 1;
+        ASSERT_EQ(imported.warnings.size(), empty) << text;
+        for (const lang::Finding& warning : imported.warnings)
+            EXPECT_EQ(warning.severity, lang::Severity::Warning) << text;
+    }
+    // Anything more on such a line is no generated head and stays refused.
+    for (const char* head : {"if() x", "loop()x", "while(", "if()  /* c", "if(())"}) {
+        const ProgramImport imported = ImportProgram(CrLfLines({"qzrobot", "start", head, "{", "}", "end"}));
+        EXPECT_FALSE(imported.Ok()) << head;
+        EXPECT_TRUE(imported.blocks.empty()) << head;
+    }
+}
+
 TEST(ProgramImport, DeepNestingImportsWithoutRecursion)
 {
     constexpr int kDepth = 100000;

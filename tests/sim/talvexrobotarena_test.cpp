@@ -28,18 +28,19 @@ TEST(TalvexRobotArenaTest, ADownloadedProgramRunsAsTalvexcRunRunsIt)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir dir;
     const QString program = dir.filePath("program.txt");
+    // Drives, turns, plays, then runs into the north wall.
+    const std::string bytes = CrLfLines({"qzrobot", "start", "led(6);", "fd(100);", "lt(50);", "play(\"8482\");",
+                                         "fdx();", "wait(900);", "a=pc2();", "led(a);", "end"});
     {
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        // Drives, turns, plays, then runs into the north wall.
-        file.write(QByteArray::fromStdString(
-            CrLfLines({"qzrobot", "start", "led(6);", "fd(100);", "lt(50);", "play(\"8482\");", "fdx();", "wait(900);",
-                       "a=pc2();", "led(a);", "end"})));
+        file.write(QByteArray::fromStdString(bytes));
     }
     const QString trace = dir.filePath("trace.jsonl");
+    const QString received = dir.filePath("received.txt");
     SpawnedProcess robot;
     ASSERT_TRUE(robot.Start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvex-robot"),
-                            {"--arena", "room", "--trace", trace, "--speed", "16"}, QString(),
+                            {"--arena", "room", "--trace", trace, "--speed", "16", "--out", received}, QString(),
                             dir.filePath("robot.err")));
     const QString device = robot.ReadLine(20000);
     ASSERT_FALSE(device.isEmpty()) << ReadFile(dir.filePath("robot.err"));
@@ -59,6 +60,8 @@ TEST(TalvexRobotArenaTest, ADownloadedProgramRunsAsTalvexcRunRunsIt)
     ASSERT_NE(robotTrace.find("\"event\":\"end\""), std::string::npos) << robotTrace;
     EXPECT_NE(robotTrace.find("\"event\":\"bump\""), std::string::npos);
     EXPECT_NE(robotTrace.find("\"event\":\"play\""), std::string::npos);
+    // --out keeps what arrived, as it does without an arena.
+    EXPECT_EQ(ReadFile(received), bytes);
 
     SpawnedProcess run;
     const QString out = dir.filePath("run.jsonl");

@@ -53,6 +53,9 @@ int RunArenaRobot(int argc, char** argv, PtyLine& line, const Options& options)
             const RobotSide::Outcome outcome = robot.ServeTransfer(program);
             if (outcome == RobotSide::Outcome::kReceived) {
                 std::fprintf(stderr, "talvex-robot: received %zu bytes, running them\n", program.size());
+                // As without an arena; the window goes on serving if the file cannot be written.
+                if (!options.outPath.empty() && !WriteProgram(options.outPath, program))
+                    std::fprintf(stderr, "talvex-robot: cannot write %s\n", options.outPath.c_str());
                 QMetaObject::invokeMethod(
                     qApp,
                     [target, program] {

@@ -9,19 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 using namespace talvex::robot;
 
 namespace {
-
-bool WriteProgram(const std::string& path, const std::string& program)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(program.data(), static_cast<std::streamsize>(program.size()));
-    return static_cast<bool>(out);
-}
 
 // Lets the host read the last acknowledgement before the line goes away.
 void Linger(PtyLine& line, int milliseconds)

@@ -2,6 +2,8 @@
 
 #include "link/packet.h"
 
+#include <fstream>
+
 namespace talvex::robot {
 
 RobotSide::RobotSide(PtyLine& line, const Options& options) : m_line(line), m_options(options) {}
@@ -119,6 +121,14 @@ RobotSide::Outcome RobotSide::ServeTransfer(std::string& program)
         program.append(reinterpret_cast<const char*>(packet.data()), packet.size());
     }
     return Outcome::kReceived;
+}
+
+bool WriteProgram(const std::string& path, const std::string& program)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(program.data(), static_cast<std::streamsize>(program.size()));
+    out.close();
+    return static_cast<bool>(out);
 }
 
 } // namespace talvex::robot

@@ -33,4 +33,8 @@ class RobotSide {
     Options m_options; // rejection and corruption counts are used up as they happen
 };
 
+// Writes a received program to path (--out), replacing what was there; false
+// when it cannot be written.
+bool WriteProgram(const std::string& path, const std::string& program);
+
 } // namespace talvex::robot

@@ -1,11 +1,14 @@
 #include "model/ui/canvasview.h"
 
+#include "render/captionlayout.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -245,6 +248,17 @@ void TdxFlowChart::PaintCanvas(QPainter& painter, const QRect& rect)
 
 void TdxFlowChart::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton && m_chart) {
+        // The context menu that follows acts on what is under the pointer, as
+        // in file managers; nothing is dragged.
+        setFocus(Qt::MouseFocusReason);
+        const QPoint at = ToCanvas(event->position().toPoint());
+        m_chart->ClickSelect(m_chart->ObjectAt(at.x(), at.y()));
+        m_dragObject = kNoObject;
+        m_dragging = false;
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !m_chart) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -314,6 +328,25 @@ void TdxFlowChart::mouseDoubleClickEvent(QMouseEvent* event)
     m_chart->ClickSelect(m_chart->ObjectAt(at.x(), at.y()));
     event->accept();
     emit OnDblClick();
+}
+
+bool TdxFlowChart::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !m_chart)
+        return QAbstractScrollArea::viewportEvent(event);
+    // The whole caption, which the panel may show only the start of.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QPoint at = ToCanvas(help->pos());
+    const FcObject* object = m_chart->ObjectAt(at.x(), at.y());
+    if (!object || object->Text().empty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const QRect shown(ToViewport(object->Left(), object->Top()),
+                      ToViewport(object->Left() + object->Width(), object->Top() + object->Height()));
+    QToolTip::showText(help->globalPos(), CaptionToolTip(object->Text()), viewport(), shown);
+    return true;
 }
 
 void TdxFlowChart::wheelEvent(QWheelEvent* event)

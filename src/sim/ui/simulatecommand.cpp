@@ -23,8 +23,10 @@ void InstallSimulateCommand(TForm1& form1)
     // The window is made on first use and kept, with its arena and speed.
     auto window = std::make_shared<QPointer<sim::SimulatorWindow>>();
     QObject::connect(action, &QAction::triggered, &form1, [&form1, window] {
-        if (!*window)
+        if (!*window) {
             *window = new sim::SimulatorWindow(&form1);
+            (*window)->SetProjectFile([&form1] { return form1.CurrentFileName(); });
+        }
         sim::SimulatorWindow& shown = **window;
         const std::string text = ViewTextToFileBytes(form1.Memo1()->toPlainText());
         shown.SetPhrases(sim::PhraseTexts());

@@ -137,12 +137,26 @@ void SimulatorWindow::BuildControls()
     m_voiceLabel = label("VoiceLabel");
     m_noteLabel = label("NoteLabel");
     m_messageLabel = label("MessageLabel");
-    m_messageLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+}
+
+void SimulatorWindow::ShowMessage(const QString& text, Tone tone)
+{
+    QPalette palette = m_messageLabel->palette();
+    palette.setColor(QPalette::WindowText,
+                     tone == Tone::Error ? QColor(176, 0, 0) : this->palette().color(QPalette::WindowText));
+    m_messageLabel->setPalette(palette);
+    m_messageLabel->setText(text);
+}
+
+bool SimulatorWindow::CanRun() const
+{
+    return m_hasProgram && m_simulation && !m_simulation->HasProgramErrors();
 }
 
 void SimulatorWindow::SetProgram(const std::string& text)
 {
     m_text = text;
+    m_hasProgram = true;
     m_programView->setPlainText(Text(text));
     Reset();
 }
@@ -151,7 +165,7 @@ bool SimulatorWindow::SelectArena(const std::string& nameOrFile)
 {
     Result<Arena> arena = LoadArena(nameOrFile);
     if (!arena) {
-        m_messageLabel->setText(Text(arena.Message()));
+        ShowMessage(Text(arena.Message()), Tone::Error);
         return false;
     }
     m_arena = std::move(*arena);
@@ -174,8 +188,9 @@ void SimulatorWindow::ChooseArenaFromList(int index)
 {
     QString name = m_arenaBox->itemData(index).toString();
     if (name.isEmpty()) {
-        name = QFileDialog::getOpenFileName(this, QStringLiteral("打开场地文件"), QString(),
+        name = QFileDialog::getOpenFileName(this, QStringLiteral("打开场地文件"), m_arenaFolder.Start(),
                                             QStringLiteral("场地文件 (*.arena);;所有文件 (*)"));
+        m_arenaFolder.Remember(name);
         if (name.isEmpty()) {
             m_arenaBox->setCurrentIndex(std::max(0, m_arenaBox->findData(QString::fromStdString(m_arenaName))));
             return;
@@ -199,16 +214,24 @@ void SimulatorWindow::Reset()
     m_view->ClearPath();
     m_voiceLabel->setText(QStringLiteral("语音: -"));
     m_noteLabel->setText(QStringLiteral("音符: -"));
-    m_messageLabel->setText(m_simulation->HasProgramErrors()
-                                ? QStringLiteral("程序有错, 不能运行: ") + Text(m_simulation->FirstError())
-                                : QString());
+    // Before any program arrives (the arena robot waiting for a download)
+    // there is nothing to judge yet.
+    if (m_hasProgram && m_simulation->HasProgramErrors())
+        ShowMessage(QStringLiteral("程序有错, 不能运行: ") + Text(m_simulation->FirstError()), Tone::Error);
+    else
+        ShowMessage(QString(), Tone::Normal);
     m_shownLine = -1;
     ShowState();
 }
 
 void SimulatorWindow::Start()
 {
-    if (!m_simulation || m_simulation->Ended())
+    // A program with errors still runs when asked (the arena robot runs what
+    // it receives, to end with the error as talvexc run does); only the
+    // button is withheld.
+    if (!m_hasProgram || !m_simulation)
+        return;
+    if (m_simulation->Ended())
         Reset();
     m_running = true;
     m_clock.start();
@@ -227,7 +250,7 @@ void SimulatorWindow::Pause()
 void SimulatorWindow::Step()
 {
     Pause();
-    if (m_simulation->Ended())
+    if (!m_hasProgram || m_simulation->Ended())
         return;
     m_simulation->StepStatement();
     m_view->TrackPath();
@@ -289,13 +312,13 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
         m_voiceLabel->setText(QStringLiteral("语音: %1 %2").arg(record.voiceIndex).arg(Text(record.voiceText)));
         break;
     case TraceRecord::Event::kError:
-        m_messageLabel->setText(Text(record.message));
+        ShowMessage(Text(record.message), Tone::Error);
         break;
     case TraceRecord::Event::kEnd:
         if (record.reason == "end")
-            m_messageLabel->setText(QStringLiteral("程序运行结束"));
+            ShowMessage(QStringLiteral("程序运行结束"), Tone::Normal);
         else if (record.reason == "time")
-            m_messageLabel->setText(QStringLiteral("时间到, 程序停止"));
+            ShowMessage(QStringLiteral("时间到, 程序停止"), Tone::Normal);
         break;
     default:
         break;
@@ -359,9 +382,9 @@ void SimulatorWindow::ShowState()
                                .arg(leds, servos)
                                .arg(out.servoSpeed));
     ShowLine(s.CurrentLine());
-    m_startButton->setEnabled(!m_running);
+    m_startButton->setEnabled(!m_running && CanRun());
     m_pauseButton->setEnabled(m_running);
-    m_stepButton->setEnabled(!s.Ended());
+    m_stepButton->setEnabled(CanRun() && !s.Ended());
     m_view->SetDragEnabled(!m_running);
     m_view->update();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogfolder.h"
 #include "sim/arena.h"
 #include "sim/simulation.h"
 
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ class SimulatorWindow : public QWidget {
     // shown when it cannot be read.
     bool SelectArena(const std::string& nameOrFile);
     void SetPhrases(std::vector<std::string> phrases) { m_phrases = std::move(phrases); }
+    // Where the first arena file dialog starts: the folder of the file this
+    // names (the editor's project), or else the user's documents.
+    void SetProjectFile(std::function<QString()> projectFile) { m_arenaFolder = DialogFolder(std::move(projectFile)); }
 
     void Start();
     void Pause();
@@ -67,11 +72,19 @@ class SimulatorWindow : public QWidget {
     void ShowState();
     void ShowLine(int line);
     void ChooseArenaFromList(int index);
+    // The status line under the readings: red for what went wrong, the
+    // ordinary text colour for news such as a normal end.
+    enum class Tone { Normal, Error };
+    void ShowMessage(const QString& text, Tone tone);
+    // A program is there and has no errors that keep it from running.
+    bool CanRun() const;
 
     std::string m_text;
+    bool m_hasProgram = false; // SetProgram has been called
     Arena m_arena;
     std::string m_arenaName;
     std::vector<std::string> m_phrases;
+    DialogFolder m_arenaFolder;
     std::unique_ptr<Simulation> m_simulation;
     bool m_running = false;
     int m_speed = 1;

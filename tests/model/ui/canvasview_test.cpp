@@ -3,10 +3,13 @@
 #include "model/gbk.h"
 #include "model/ui/canvasview.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +311,25 @@ TEST_F(CanvasViewTest, TwoLineCaptionsStayInsideTheBevel)
     EXPECT_EQ(onBevel, 0);
     EXPECT_GT(upper, 30) << "first line";
     EXPECT_GT(lower, 30) << "second line";
+}
+
+// A panel may show only the start of its caption; the pointer resting on it
+// shows all of it.
+TEST_F(CanvasViewTest, ToolTipShowsTheWholeCaption)
+{
+    m_flow.AppendBlock(bkBiaoDaShi - kBlockKindBase);
+    FcObject* block = m_flow.LastAppendedObject;
+    const std::string caption = Gbk(u8"表达式:") + "a=a+1+b*c-d/e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w";
+    block->SetText(caption);
+    m_flow.RelayoutFlowchart();
+
+    QHelpEvent over(QEvent::ToolTip, CentreOf(block), m_view.viewport()->mapToGlobal(CentreOf(block)));
+    QApplication::sendEvent(m_view.viewport(), &over);
+    EXPECT_EQ(QToolTip::text().remove(QLatin1Char('\n')), FromGbk(caption));
+
+    QHelpEvent beside(QEvent::ToolTip, QPoint(3, 3), m_view.viewport()->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(m_view.viewport(), &beside);
+    EXPECT_FALSE(beside.isAccepted()); // nothing to explain there
 }
 
 } // namespace

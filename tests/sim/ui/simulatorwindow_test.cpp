@@ -101,6 +101,51 @@ TEST_F(SimulatorWindowTest, TheCurrentLineAndTheStateAreShown)
     EXPECT_NE(m_window.findChild<QLabel*>(QStringLiteral("OutputLabel"))->text().indexOf(QStringLiteral("180°")), -1);
 }
 
+// The status line is red for what went wrong only, and "开始" is offered only
+// for a program that can run.
+TEST(SimulatorWindowStatusTest, ColoursAndStartFollowWhatHappened)
+{
+    SimulatorWindow window;
+    window.show();
+    ASSERT_TRUE(window.SelectArena("room"));
+    auto* message = window.findChild<QLabel*>(QStringLiteral("MessageLabel"));
+    auto* start = window.findChild<QPushButton*>(QStringLiteral("StartButton"));
+    auto* step = window.findChild<QPushButton*>(QStringLiteral("StepButton"));
+    const QColor red(176, 0, 0);
+    auto colour = [&] { return message->palette().color(QPalette::WindowText); };
+
+    // Waiting for a program, as the arena robot does before a download.
+    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(step->isEnabled());
+
+    const struct {
+        const char* name;
+        std::string program;
+        QString message;
+        bool red;
+        bool startAfterwards;
+    } cases[] = {
+        {"normal end", Program("led(1);\r\n"), QStringLiteral("程序运行结束"), false, true},
+        {"program error", Program("fd(;\r\n"), QStringLiteral("第3行"), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetProgram(c.program);
+        EXPECT_EQ(start->isEnabled(), c.startAfterwards);
+        EXPECT_EQ(colour() == red, c.red);
+        window.Start();
+        for (int i = 0; i < 10; ++i)
+            window.AdvanceFrame(kFrameUs);
+        EXPECT_TRUE(window.CurrentSimulation()->Ended());
+        EXPECT_FALSE(message->text().isEmpty());
+        EXPECT_TRUE(message->text().startsWith(c.message)) << message->text().toStdString();
+        EXPECT_EQ(colour() == red, c.red);
+        EXPECT_EQ(start->isEnabled(), c.startAfterwards);
+        EXPECT_FALSE(step->isEnabled());
+    }
+}
+
 TEST_F(SimulatorWindowTest, AProgramWithErrorsSaysWhyAndDoesNotRun)
 {
     m_window.SetProgram(Program("fd(;\r\n"));
