@@ -1,11 +1,14 @@
 #include "sim/arena.h"
 
 #include "model/gbk.h"
+#include "project/filebytes.h"
+#include "sim/simconstants.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace talvex::sim {
@@ -16,6 +19,9 @@ constexpr const char* kMagic = "talvex-arena";
 constexpr double kMaxSideMm = 100000;
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr double kArcStepDeg = 5;
+// Corners of all floor lines and arcs together: 32 MB of points at most, and
+// a floor sensor's look stays cheap.
+constexpr size_t kMaxMarkPoints = 2000000;
 
 std::string LineMessage(int line, const std::string& utf8)
 {
@@ -140,9 +146,11 @@ bool ParseMark(const LineReader& line, Arena& arena, std::string* error)
             return false;
         if (v[1] <= 0 || v[4] <= 0)
             return line.Fail("的宽度和半径应大于0", error);
-        const double sweep = v[6] - v[5];
+        double sweep = v[6] - v[5];
         if (std::fabs(sweep) > 3600)
             return line.Fail("的角度太大", error);
+        // More than a full turn paints the same ring again: one turn is drawn.
+        sweep = std::clamp(sweep, -360.0, 360.0);
         mark.shape = FloorMark::Shape::kLine;
         mark.width = v[1];
         const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kArcStepDeg)));
@@ -171,12 +179,16 @@ bool ParseMark(const LineReader& line, Arena& arena, std::string* error)
         *error = LineMessage(line.Number(), "不认识的关键字“") + key + Gbk("”");
         return false;
     }
+    size_t& points = arena.markPoints;
+    points += mark.points.size();
+    if (points > kMaxMarkPoints)
+        return line.Fail("使场地的线条点数超过2000000个，场地太复杂", error);
     SetBounds(mark);
     arena.marks.push_back(std::move(mark));
     return true;
 }
 
-bool ParseLine(const LineReader& line, Arena& arena, bool& sized, std::string* error)
+bool ParseLine(const LineReader& line, Arena& arena, bool& sized, int& startLine, std::string* error)
 {
     const std::string& key = line.Keyword();
     std::vector<double> v;
@@ -196,6 +208,7 @@ bool ParseLine(const LineReader& line, Arena& arena, bool& sized, std::string* e
         if (!line.Numbers(0, 3, v, error))
             return false;
         arena.start = {v[0], v[1], NormalizeHeading(v[2])};
+        startLine = line.Number();
     } else if (key == "floor") {
         if (line.Count() != 1)
             return line.Fail("需要1个数: 灰度", error);
@@ -234,6 +247,7 @@ Result<Arena> ParseArena(const std::string& text)
     Arena arena;
     bool sized = false;
     bool magic = false;
+    int startLine = 0;
     int number = 0;
     for (const std::string& raw : SplitTextLines(text)) {
         ++number;
@@ -257,7 +271,7 @@ Result<Arena> ParseArena(const std::string& text)
             arena.name = name;
             continue;
         }
-        if (!ParseLine(LineReader(number, std::move(words)), arena, sized, error))
+        if (!ParseLine(LineReader(number, std::move(words)), arena, sized, startLine, error))
             return Status::Failure(message);
     }
     if (!magic) {
@@ -268,8 +282,15 @@ Result<Arena> ParseArena(const std::string& text)
         *error = Gbk("场地文件缺少“size”行(场地的宽和高)");
         return Status::Failure(message);
     }
-    if (DiscHitsWall(arena, {arena.start.x, arena.start.y}, 0)) {
-        *error = Gbk("机器人的起始位置(start)在场地外或在墙里");
+    // Without a start line the robot stands in the middle, facing right.
+    if (startLine == 0)
+        arena.start = {arena.width / 2, arena.height / 2, 0};
+    // The whole body must stand free, not only its centre: a robot touching
+    // a wall at the start would never move, without a bump.
+    if (DiscHitsWall(arena, {arena.start.x, arena.start.y}, kBodyRadiusMm)) {
+        *error = startLine > 0 ? LineMessage(startLine, "机器人在起始位置(start)碰到墙、障碍或场地边缘")
+                               : Gbk("没有“start”行, 机器人在场地中央的默认起始位置碰到墙、障碍或场地边缘; "
+                                     "请加一行“start X Y 朝向”");
         return Status::Failure(message);
     }
     return arena;
@@ -277,19 +298,17 @@ Result<Arena> ParseArena(const std::string& text)
 
 Result<Arena> ReadArenaFile(const std::string& path)
 {
-    const std::string shown = ToGbk(QString::fromStdString(path));
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        text = bytes.str();
-    }
-    if (!in)
-        return Status::Failure(Gbk("无法读取场地文件“") + shown + Gbk("”"));
-    if (text.size() > kMaxFileBytes)
-        return Status::Failure(Gbk("场地文件“") + shown + Gbk("”太大"));
-    Result<Arena> arena = ParseArena(text);
+    const QString name = QString::fromStdString(path);
+    const std::string shown = ToGbk(name);
+    // The size first: a huge file is refused without reading a byte, and a
+    // device or pipe is read no further than the limit.
+    const QFileInfo info(name);
+    if (info.isFile() && info.size() > static_cast<qint64>(kMaxFileBytes))
+        return Status::Failure(Gbk("场地文件“") + shown + Gbk("”太大: 超过4 MB"));
+    const Result<std::string> text = ReadWholeFile(name, static_cast<qint64>(kMaxFileBytes));
+    if (!text)
+        return Status::Failure(Gbk("无法读取场地文件“") + shown + Gbk("”: ") + text.Message());
+    Result<Arena> arena = ParseArena(*text);
     if (!arena)
         return Status::Failure(Gbk("场地文件“") + shown + Gbk("”: ") + arena.Message());
     return arena;

@@ -45,6 +45,7 @@ struct Arena {
     std::vector<Wall> walls;
     std::vector<Obstacle> obstacles;
     std::vector<FloorMark> marks;
+    size_t markPoints = 0; // corners of all marks, counted while reading
 };
 
 // Reads the arena text format (docs/simulator.md); a failure's message names
