@@ -726,7 +726,7 @@ Program ParseProgram(std::string_view text)
     // refused whole, so that memory and time stay bounded for any input.
     if (text.size() > kMaxProgramBytes) {
         program.findings.push_back({1, 1, Severity::Error, FindingKind::Frame,
-                                    Gbk(u8"程序文本太长: 超过1 MB(机器人最多接收65535字节), 没有检查")});
+                                    Gbk(u8"程序文本太长: 超过2 MB(机器人最多接收65535字节), 没有检查")});
         return program;
     }
     Parser(program).Run(text);

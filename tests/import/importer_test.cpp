@@ -500,7 +500,7 @@ TEST(ProgramImport, ProgramsOverTheLimitAreRefusedByCheckAndImport)
     ASSERT_FALSE(imported.Ok());
     ASSERT_EQ(imported.refusals.size(), 1u);
     EXPECT_EQ(imported.refusals[0].message, checked.findings[0].message);
-    EXPECT_NE(FromGbk(checked.findings[0].message).indexOf(QString::fromUtf8(u8"超过1 MB")), -1);
+    EXPECT_NE(FromGbk(checked.findings[0].message).indexOf(QString::fromUtf8(u8"超过2 MB")), -1);
 }
 
 } // namespace

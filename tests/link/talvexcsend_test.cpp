@@ -93,7 +93,7 @@ TEST_F(TalvexcSend, PipesDevicesAndEmptyProgramsAreRefusedBeforeThePort)
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::pair<QString, const char*> cases[] = {
         {pipe, u8"没有下载"},
-        {QStringLiteral("/dev/zero"), "larger than 1 MB"},
+        {QStringLiteral("/dev/zero"), "larger than 2 MB"},
         {WriteProgram("/* just a comment */\r\n   \r\n"), u8"没有下载"},
     };
     for (const auto& [path, expected] : cases) {

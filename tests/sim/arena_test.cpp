@@ -139,7 +139,8 @@ TEST(ArenaTest, LaterFloorMarksPaintOverEarlierOnes)
 
 TEST(ArenaTest, ArenaEdgesWallsAndBoxesStopADisc)
 {
-    const Result<Arena> arena = ParseArena(std::string(kHeader) + "wall 500 0 500 400 20\nbox 700 600 800 700\n");
+    const Result<Arena> arena =
+        ParseArena(std::string(kHeader) + "start 200 600 0\nwall 500 0 500 400 20\nbox 700 600 800 700\n");
     ASSERT_TRUE(arena) << arena.Message();
     EXPECT_FALSE(DiscHitsWall(*arena, {300, 300}, 50));
     EXPECT_TRUE(DiscHitsWall(*arena, {30, 300}, 50));   // the arena's edge

@@ -74,6 +74,11 @@ int RunSendCommand(const QStringList& args)
         cli::WriteError(Gbk(u8"程序为空，没有下载"));
         return cli::kExitFailed;
     }
+    // Refused before the port is opened, as the download preparation refuses it.
+    if (StripCommentLines(lines).empty()) {
+        cli::WriteError(Gbk(u8"程序里只有注释或空行，清理后没有可下载的内容，没有下载"));
+        return cli::kExitFailed;
+    }
 
     RobotLink link;
     const QString device = ResolvePort(port);
