@@ -185,33 +185,43 @@ TEST_F(ExportTest, SvgHoldsOneCaptionPerBlock)
 
 TEST_F(ExportTest, PdfPagesHoldEveryBlockOnceWithFooters)
 {
-    Build(40);
-    const QString file = Path("chart.pdf");
-    const Status written = ExportPdf(m_canvas, file, QStringLiteral("robot1.lcc"));
-    ASSERT_TRUE(written.Ok()) << written.Message();
-    const QByteArray pdf = ReadAll(file);
-    ASSERT_TRUE(pdf.startsWith("%PDF-"));
-    // 40 blocks, 41 spots and the terminals, 32 pixels each, make 2,656
-    // pixels: at 96 to the inch on A4 less margins and footer, three pages.
-    const int pages = PdfPageCount(pdf);
-    EXPECT_EQ(pages, 3);
+    // Each block and spot is 32 pixels tall. An A4 page less margins and
+    // footer holds about 975 canvas pixels of column at 96 to the inch, and
+    // five columns of 122 pixels side by side: 60 blocks (3,968 pixels) fit
+    // one page, 200 blocks (12,928 pixels) take 14 columns on three pages.
+    const struct {
+        int blocks;
+        int pages;
+    } cases[] = {{60, 1}, {200, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        m_flows.ClearFlowchart();
+        Build(c.blocks);
+        const QString file = Path("chart.pdf");
+        const Status written = ExportPdf(m_canvas, file, QStringLiteral("robot1.lcc"));
+        ASSERT_TRUE(written.Ok()) << written.Message();
+        const QByteArray pdf = ReadAll(file);
+        ASSERT_TRUE(pdf.startsWith("%PDF-"));
+        const int pages = PdfPageCount(pdf);
+        EXPECT_EQ(pages, c.pages);
 
-    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (toText.isEmpty())
-        GTEST_SKIP() << "pdftotext missing (scripts/setup-debian.sh installs poppler-utils)";
-    QProcess process;
-    process.start(toText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(text.count(FromGbk(KindCaption(576 + kDelayItem))), 40);
-    EXPECT_EQ(text.count(FromGbk(KindCaption(bkStart))), 1);
-    EXPECT_EQ(text.count(FromGbk(KindCaption(bkEnd))), 1);
-    // The footers (the CJK font's glyphs do not all map back to the same
-    // characters, so the parts that do are counted).
-    EXPECT_EQ(text.count(QStringLiteral(".lcc")), pages);
-    EXPECT_EQ(text.count(QString::fromUtf8(u8"，共 %1").arg(pages)), pages);
-    for (int page = 1; page <= pages; ++page)
-        EXPECT_TRUE(text.contains(QString::fromUtf8(u8"第 %1").arg(page))) << text.toStdString();
+        const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (toText.isEmpty())
+            GTEST_SKIP() << "pdftotext missing (scripts/setup-debian.sh installs poppler-utils)";
+        QProcess process;
+        process.start(toText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(text.count(FromGbk(KindCaption(576 + kDelayItem))), c.blocks);
+        EXPECT_EQ(text.count(FromGbk(KindCaption(bkStart))), 1);
+        EXPECT_EQ(text.count(FromGbk(KindCaption(bkEnd))), 1);
+        // The footers (the CJK font's glyphs do not all map back to the same
+        // characters, so the parts that do are counted).
+        EXPECT_EQ(text.count(QStringLiteral(".lcc")), pages);
+        EXPECT_EQ(text.count(QString::fromUtf8(u8"，共 %1").arg(pages)), pages);
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(u8"第 %1").arg(page))) << text.toStdString();
+    }
 }
 
 TEST_F(ExportTest, UnwritableTargetIsReportedAndLeavesNothing)
