@@ -37,7 +37,7 @@ int RunGenCommand(const QStringList& args)
         std::vector<BlockRecord> records;
         records.reserve(blocks.size());
         for (const ProjectBlock& block : blocks)
-            records.push_back({block.kindCode, block.nodeText});
+            records.push_back({block.kindCode, block.nodeText, block.node});
         std::vector<std::string> program;
         if (const Status status = GenerateProgram(records, program); !status) {
             WriteError(status.Message());

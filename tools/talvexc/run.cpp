@@ -89,7 +89,7 @@ Result<std::string> ReadProgramText(const QString& path)
     std::vector<BlockRecord> records;
     const std::vector<ProjectBlock> blocks = ProjectBlocks(*document);
     for (const ProjectBlock& block : blocks)
-        records.push_back({block.kindCode, block.nodeText});
+        records.push_back({block.kindCode, block.nodeText, block.node});
     std::vector<std::string> lines;
     if (Status status = GenerateProgram(records, lines); !status)
         return status;
