@@ -2,6 +2,8 @@
 
 #include "model/gbk.h"
 #include "project/filebytes.h"
+#include "sim/arenaindex.h"
+#include "sim/arenashapes.h"
 #include "sim/simconstants.h"
 
 #include <QFileInfo>
@@ -285,6 +287,7 @@ Result<Arena> ParseArena(const std::string& text)
     // Without a start line the robot stands in the middle, facing right.
     if (startLine == 0)
         arena.start = {arena.width / 2, arena.height / 2, 0};
+    IndexArena(arena);
     // The whole body must stand free, not only its centre: a robot touching
     // a wall at the start would never move, without a bump.
     if (DiscHitsWall(arena, {arena.start.x, arena.start.y}, kBodyRadiusMm)) {
@@ -314,31 +317,27 @@ Result<Arena> ReadArenaFile(const std::string& path)
     return arena;
 }
 
+void IndexArena(Arena& arena)
+{
+    arena.index = std::make_shared<const ArenaIndex>(arena);
+}
+
 int FloorGreyAt(const Arena& arena, Vec2 p)
 {
-    if (p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height)
+    if (arena.index && arena.index->Describes(arena))
+        return arena.index->FloorGreyAt(arena, p);
+    if (DiscLeavesArena(arena, p, 0))
         return 0;
     int grey = arena.floorGrey;
     for (const FloorMark& mark : arena.marks) {
         if (p.x < mark.boundsMin.x || p.y < mark.boundsMin.y || p.x > mark.boundsMax.x || p.y > mark.boundsMax.y)
             continue;
         bool inside = false;
-        switch (mark.shape) {
-        case FloorMark::Shape::kLine: {
-            const double halfSq = mark.width * mark.width / 4;
+        if (mark.shape == FloorMark::Shape::kLine) {
             for (size_t i = 0; i + 1 < mark.points.size() && !inside; ++i)
-                inside = SegmentDistanceSq(p, mark.points[i], mark.points[i + 1]) <= halfSq;
-            break;
-        }
-        case FloorMark::Shape::kRect:
-            inside = p.x >= mark.points[0].x && p.x <= mark.points[1].x && p.y >= mark.points[0].y &&
-                     p.y <= mark.points[1].y;
-            break;
-        case FloorMark::Shape::kDisc: {
-            const Vec2 d = p - mark.points[0];
-            inside = Dot(d, d) <= mark.radius * mark.radius;
-            break;
-        }
+                inside = LineSegmentCovers(mark, i, p);
+        } else {
+            inside = AreaCovers(mark, p);
         }
         if (inside)
             grey = mark.grey;
@@ -348,20 +347,16 @@ int FloorGreyAt(const Arena& arena, Vec2 p)
 
 bool DiscHitsWall(const Arena& arena, Vec2 p, double radius)
 {
-    if (p.x - radius < 0 || p.y - radius < 0 || p.x + radius > arena.width || p.y + radius > arena.height)
+    if (arena.index && arena.index->Describes(arena))
+        return arena.index->DiscHitsWall(arena, p, radius);
+    if (DiscLeavesArena(arena, p, radius))
         return true;
-    for (const Wall& wall : arena.walls) {
-        const double reach = radius + wall.thickness / 2;
-        if (SegmentDistanceSq(p, wall.a, wall.b) < reach * reach)
+    for (const Wall& wall : arena.walls)
+        if (DiscHitsWallBar(wall, p, radius))
             return true;
-    }
-    for (const Obstacle& box : arena.obstacles) {
-        const double cx = std::clamp(p.x, box.min.x, box.max.x);
-        const double cy = std::clamp(p.y, box.min.y, box.max.y);
-        const Vec2 d{p.x - cx, p.y - cy};
-        if (Dot(d, d) < radius * radius || (d.x == 0 && d.y == 0))
+    for (const Obstacle& box : arena.obstacles)
+        if (DiscHitsObstacle(box, p, radius))
             return true;
-    }
     return false;
 }
 
