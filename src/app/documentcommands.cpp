@@ -180,8 +180,8 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
     KeepProgramText();
     m_document.SetCurrentFileName(fileName);
     m_document.SetModifiedFlag(0);
-    if (const Status status = m_document.TakeSnapshot(); !status)
-        m_ui.ShowMessage(status.Message());
+    // What was just read is what is saved: no block needs parsing again.
+    m_document.SetSnapshot(BlocksDocument(*document));
     return OpenOutcome::Opened;
 }
 

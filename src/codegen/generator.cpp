@@ -6,7 +6,10 @@
 
 namespace talvex {
 
-Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines)
+namespace {
+
+Status GenerateLines(int32_t kindCode, std::string_view nodeText, const XmlElement* node,
+                     std::vector<std::string>& lines)
 {
     lines.clear();
     const BlockInfo* kind = FindBlockKind(kindCode);
@@ -17,11 +20,22 @@ Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vecto
         EmitBlockLines(*kind, XmlElement{}, lines);
         return Status();
     }
+    if (node) {
+        EmitBlockLines(*kind, *node, lines);
+        return Status();
+    }
     Result<XmlElement> parsed = ParseCtrlNode(nodeText);
     if (!parsed)
         return parsed.GetStatus();
     EmitBlockLines(*kind, *parsed, lines);
     return Status();
+}
+
+} // namespace
+
+Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines)
+{
+    return GenerateLines(kindCode, nodeText, nullptr, lines);
 }
 
 Status GenerateBlockLines(const FcObject& object, std::vector<std::string>& lines)
@@ -40,7 +54,7 @@ Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::
         blockOfLine->assign(2, -1);
     std::vector<std::string> blockLines;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        Status status = GenerateNodeLines(blocks[i].kindCode, blocks[i].nodeText, blockLines);
+        Status status = GenerateLines(blocks[i].kindCode, blocks[i].nodeText, blocks[i].node, blockLines);
         if (!status)
             return status;
         if (blockOfLine)

@@ -20,10 +20,15 @@ Status GenerateBlockLines(const FcObject& object, std::vector<std::string>& line
 // The same for a block given by its kind code and node text.
 Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines);
 
-// A block as the generator sees it: its TypeCode and CtrlNodeText.
+struct XmlElement;
+
+// A block as the generator sees it: its TypeCode and CtrlNodeText, and the
+// node already parsed from that text when the caller has it (a project file
+// just read), so that it is not parsed a second time.
 struct BlockRecord {
     int32_t kindCode;
     std::string_view nodeText;
+    const XmlElement* node = nullptr;
 };
 
 // Replaces lines (GBK, no terminators) by "qzrobot", "start", every block's

@@ -5,6 +5,7 @@
 #include "model/ctrlnode.h"
 #include "model/gbk.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace talvex {
@@ -512,14 +513,13 @@ bool IsEmptyHead(const Finding& finding, const std::vector<std::string_view>& li
 ProgramImport ImportProgram(std::string_view text)
 {
     ProgramImport result;
-    // A NUL byte separates tokens like a blank, but no stored value can hold one.
+    // A NUL byte separates tokens like every byte up to 32, as the checker
+    // reads it; no stored value can hold one, so it becomes the blank it
+    // stands for (never dropped: "le\0d" must not turn into "led").
     std::string withoutNul;
     if (text.find('\0') != std::string_view::npos) {
-        withoutNul.reserve(text.size());
-        for (char c : text) {
-            if (c != '\0')
-                withoutNul += c;
-        }
+        withoutNul.assign(text);
+        std::replace(withoutNul.begin(), withoutNul.end(), '\0', ' ');
         text = withoutNul;
     }
     const Program program = lang::ParseProgram(text);

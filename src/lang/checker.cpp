@@ -44,7 +44,7 @@ class ValueChecker {
                 break;
             case ExprKind::Binary:
                 if ((expr.op == Op::Div || expr.op == Op::Mod) && m_constant[expr.rhs] == 0)
-                    Warn(expr.line, expr.column, "除数是0：结果按0计算");
+                    Warn(expr.line, expr.column, kDivisionByZeroText);
                 if (m_constant[expr.lhs] && m_constant[expr.rhs])
                     m_constant[i] = ApplyBinary(expr.op, *m_constant[expr.lhs], *m_constant[expr.rhs]);
                 break;

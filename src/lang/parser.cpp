@@ -722,6 +722,13 @@ int Program::WarningCount() const
 Program ParseProgram(std::string_view text)
 {
     Program program;
+    // Far beyond what the robot takes (kMaxTransferBytes of cleaned text);
+    // refused whole, so that memory and time stay bounded for any input.
+    if (text.size() > kMaxProgramBytes) {
+        program.findings.push_back({1, 1, Severity::Error, FindingKind::Frame,
+                                    Gbk(u8"程序文本太长: 超过2 MB(机器人最多接收65535字节), 没有检查")});
+        return program;
+    }
     Parser(program).Run(text);
     CheckValues(program);
     std::stable_sort(program.findings.begin(), program.findings.end(), [](const Finding& a, const Finding& b) {

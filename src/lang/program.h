@@ -141,6 +141,14 @@ struct Program {
     int WarningCount() const;
 };
 
+// The one wording of a division or remainder by 0, which stops the program
+// at its line: the checker's warning for a constant 0 and the simulator's
+// run-time error (UTF-8).
+constexpr const char* kDivisionByZeroText = "除数是0, 程序运行到这里会停止";
+
+// The longest program text read: thirty-two times what the robot can receive.
+constexpr size_t kMaxProgramBytes = size_t(2) << 20;
+
 // Parses and checks a whole program text (GBK bytes, any line breaks). Never
 // fails: whatever the text holds, the result is a tree of what could be read
 // and the findings about the rest.

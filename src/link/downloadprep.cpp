@@ -94,6 +94,10 @@ Status RunDownloadPreparation(const std::vector<std::string>& lines, const Start
 {
     if (lines.empty())
         return Status();
+    // Comments, blank lines or control bytes alone clean to nothing: the
+    // robot would get an empty program and the user a success.
+    if (StripCommentLines(lines).empty())
+        return Status::Failure(Gbk(u8"程序里只有注释或空行，清理后没有可下载的内容，没有下载"));
     const Result<QString> first = MakeTempFileName();
     if (!first)
         return first.GetStatus();

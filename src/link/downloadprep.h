@@ -30,11 +30,10 @@ Status WriteLines(const QString& path, const std::vector<std::string>& lines);
 // source does nothing and leaves target as it was.
 Status StripComments(const QString& source, const QString& target);
 
-// The steps of the download command: nothing for a text without lines;
-// otherwise the text goes into a first temporary file, is cleaned into a
-// second one, and startTransfer is called with the second; both files are
-// removed afterwards. Fails with the system's message when a file could not
-// be made.
+// The steps of the download command: nothing for a text without lines; a
+// failure, before any file is made, for lines that clean to nothing; otherwise the text goes into a first temporary
+// file, is cleaned into a second one, and startTransfer is called with the second; both files are removed afterwards.
+// Fails with the system's message when a file could not be made.
 using StartTransferFunction = std::function<void(const QString& path)>;
 Status RunDownloadPreparation(const std::vector<std::string>& lines, const StartTransferFunction& startTransfer);
 

@@ -47,7 +47,7 @@ class Document : public QObject {
     // Takes the flowchart as the saved state; the reader's message when a
     // block cannot be described, and then no snapshot at all.
     Status TakeSnapshot();
-    // A save has written exactly this document.
+    // A save has written, or Open has read, exactly this document.
     void SetSnapshot(XmlElement document);
     const ProjectDocument& Snapshot() const { return m_snapshot; }
 

@@ -1,6 +1,6 @@
 #include "project/filebytes.h"
 
-#include "model/gbk.h"
+#include "model/filemessage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +18,9 @@ namespace talvex {
 
 namespace {
 
-// A Chinese sentence naming the file, then the platform's own words.
 Status FileMessage(const char* verb, const QString& fileName, const QString& reason)
 {
-    const char* sentence = std::string_view(verb) == "create" ? u8"无法创建文件" : u8"无法打开文件";
-    return Status::Failure(Gbk(sentence) + "\"" + ToGbk(fileName) + "\"" + Gbk(u8"。") + "\r\nCannot " + verb +
-                           " file \"" + ToGbk(fileName) + "\". " + ToGbk(reason));
+    return FileFailure(std::string_view(verb) == "create" ? FileVerb::Create : FileVerb::Open, fileName, reason);
 }
 
 // Replacing the file by renaming a new one over it fails in a folder the user
@@ -38,10 +35,6 @@ bool MustWriteInPlace(const QFileInfo& target)
         return false;
     return !target.isFile() || !QFileInfo(target.absolutePath()).isWritable();
 }
-
-// No project or program text comes near this; reading stops here, so that a
-// device that never ends (/dev/zero) cannot fill the memory.
-constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 
 // Opening a named pipe waits for its other end, which may never come: the
 // editor would hang. It is opened without waiting, then read or written as a
@@ -103,17 +96,23 @@ Status WriteInPlace(const QString& fileName, std::string_view bytes)
 
 } // namespace
 
-Result<std::string> ReadWholeFile(const QString& fileName)
+Result<std::string> ReadWholeFile(const QString& fileName, qint64 maxBytes)
 {
+    const QString tooLarge = QStringLiteral("The file is larger than %1.")
+                                 .arg(maxBytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(maxBytes >> 20)
+                                                                : QStringLiteral("%1 bytes").arg(maxBytes));
+    const QFileInfo info(fileName);
+    if (info.isFile() && info.size() > maxBytes)
+        return FileMessage("open", fileName, tooLarge);
     QFile file(fileName);
     QString error;
     if (!OpenFile(file, fileName, QIODevice::ReadOnly, error))
         return FileMessage("open", fileName, error);
-    const QByteArray data = file.read(kMaxFileBytes + 1);
+    const QByteArray data = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return FileMessage("open", fileName, file.errorString());
-    if (data.size() > kMaxFileBytes)
-        return FileMessage("open", fileName, QStringLiteral("The file is larger than 64 MB."));
+    if (data.size() > maxBytes)
+        return FileMessage("open", fileName, tooLarge);
     return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
@@ -133,7 +132,9 @@ Status WriteWholeFile(const QString& fileName, std::string_view bytes)
         return FileMessage(verb, fileName, file.errorString());
     }
     const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
+    // QSaveFile::commit overlooks a failure of the write that empties its
+    // buffer on closing (a full disk on the last kilobytes): flush first.
+    if (file.write(bytes.data(), size) != size || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return FileMessage(verb, fileName, reason);

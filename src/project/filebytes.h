@@ -12,8 +12,13 @@ namespace talvex {
 // the next line by "Cannot open file \"%s\". %s" (an existing file) or
 // "Cannot create file \"%s\". %s" (a missing one) with the system's reason.
 
-// Reads a whole file.
-Result<std::string> ReadWholeFile(const QString& fileName);
+// No project or program text comes near this; reading stops here, so that a
+// device that never ends (/dev/zero) cannot fill the memory.
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+
+// Reads a whole file of at most maxBytes. An ordinary file larger than that
+// is refused before anything is read; a device or pipe is read up to it.
+Result<std::string> ReadWholeFile(const QString& fileName, qint64 maxBytes = kMaxFileBytes);
 
 // Replaces the file's content with bytes. An ordinary file in a folder the
 // user can write gets the bytes through a temporary file beside it, which then

@@ -28,6 +28,27 @@ const CtrlNode* BlockNode(const XmlElement& record)
     return IsLoadableType(NodeType(node)) ? &node : nullptr;
 }
 
+// Whether the node, written out again (WriteXmlText: double quotes around
+// attribute values, values as they are, nothing escaped), reads back as
+// itself. Values the reader gave are already trimmed and their blanks
+// merged, and names are whatever it accepted, so only two things can go
+// wrong: a double quote in an attribute value, which the reader took from
+// single quotes, ends the value early; a "<" in a value, which the reader
+// took from a CDATA section, starts a tag. Decided on the parsed node, so a
+// file's records are parsed once.
+bool NodeReadsBack(const XmlElement& node)
+{
+    for (const auto& attribute : node.attributes)
+        if (attribute.second.find('"') != std::string::npos)
+            return false;
+    if (node.children.empty())
+        return node.text.find('<') == std::string::npos;
+    for (const XmlElement& child : node.children)
+        if (!NodeReadsBack(child))
+            return false;
+    return true;
+}
+
 } // namespace
 
 CaptionChange LoadedCaption(int32_t kindCode, const CtrlNode& node, const std::vector<std::string>& voicePhrases)
@@ -49,11 +70,7 @@ Status EveryRecordReadsBack(const XmlElement& root)
     for (const XmlElement& record : root.children) {
         ++number;
         const CtrlNode* node = BlockNode(record);
-        if (!node)
-            continue;
-        const std::string text = FormatCtrlNode(*node);
-        Result<XmlElement> again = ParseCtrlNode(text);
-        if (again && FormatCtrlNode(*again) == text)
+        if (!node || NodeReadsBack(*node))
             continue;
         return Status::Failure(
             Gbk(u8"无法打开此文件: 第") + std::to_string(number) +
@@ -71,6 +88,21 @@ std::vector<ProjectBlock> ProjectBlocks(const XmlElement& root)
             blocks.push_back({kBlockKindBase + NodeType(*node), FormatCtrlNode(*node), node});
     }
     return blocks;
+}
+
+XmlElement BlocksDocument(const XmlElement& root)
+{
+    XmlElement document;
+    document.name = "TALVEX";
+    document.children.reserve(root.children.size());
+    for (const XmlElement& record : root.children) {
+        if (const CtrlNode* node = BlockNode(record)) {
+            XmlElement& copy = document.children.emplace_back();
+            copy.name = "record";
+            copy.children.push_back(*node);
+        }
+    }
+    return document;
 }
 
 void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::vector<std::string>& voicePhrases)

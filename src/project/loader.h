@@ -34,6 +34,12 @@ std::vector<ProjectBlock> ProjectBlocks(const XmlElement& root);
 // counting from 1); success when every block record reads back unchanged.
 Status EveryRecordReadsBack(const XmlElement& root);
 
+// The project document of the flowchart that RebuildFlowchart makes of root,
+// as BuildProjectDocument would give it afterwards, but from the nodes root
+// already holds instead of parsing each block's node text again. Only for a
+// root whose records read back (EveryRecordReadsBack).
+XmlElement BlocksDocument(const XmlElement& root);
+
 // Replaces the flowchart by the blocks of an already parsed project document
 // (ProjectBlocks). Captions of expressions, subroutines and voice blocks are rebuilt; voicePhrases is the
 // GBK phrase list, entry k naming phrase k. All panels are made inside one

@@ -2,6 +2,7 @@
 
 #include "model/ctrlnode.h"
 #include "model/flowlist.h"
+#include "model/gbk.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 
@@ -51,9 +52,19 @@ Result<XmlElement> ReadProjectFile(const QString& fileName)
     return document;
 }
 
+Status CheckProjectSize(std::string_view bytes)
+{
+    if (static_cast<qint64>(bytes.size()) <= kMaxFileBytes)
+        return Status();
+    return Status::Failure(Gbk(u8"项目文件会超过64 MB, 写出后无法再打开, 没有写出"));
+}
+
 Status WriteProjectFile(const XmlElement& document, const QString& fileName)
 {
-    return WriteWholeFile(fileName, WriteXmlText(document));
+    const std::string bytes = WriteXmlText(document);
+    if (Status fits = CheckProjectSize(bytes); !fits)
+        return fits;
+    return WriteWholeFile(fileName, bytes);
 }
 
 } // namespace talvex

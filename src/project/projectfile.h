@@ -32,7 +32,11 @@ std::string SerialiseProject(const ProjectDocument& document);
 // not be read back once written (EveryRecordReadsBack).
 Result<XmlElement> ReadProjectFile(const QString& fileName);
 
-// Serialises the document and replaces the file with it.
+// Fails for project bytes that ReadProjectFile would refuse as too large:
+// what is written can always be opened again.
+Status CheckProjectSize(std::string_view bytes);
+// Serialises the document and replaces the file with it, unless it is too
+// large to open again (CheckProjectSize).
 Status WriteProjectFile(const XmlElement& document, const QString& fileName);
 
 } // namespace talvex

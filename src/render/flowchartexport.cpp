@@ -1,9 +1,11 @@
 #include "render/flowchartexport.h"
 
+#include "model/filemessage.h"
 #include "model/gbk.h"
 #include "render/canvaspainter.h"
 #include "render/pagination.h"
 #include "render/pngstream.h"
+#include "render/svgpicture.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -11,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -25,8 +26,7 @@ constexpr qsizetype kStripBytes = 4 << 20;
 
 Status CannotWrite(const QString& fileName, const QString& reason)
 {
-    const char* verb = QFileInfo::exists(fileName) ? "open" : "create";
-    return Status::Failure(std::string("Cannot ") + verb + " file \"" + ToGbk(fileName) + "\". " + ToGbk(reason));
+    return FileFailure(VerbFor(fileName), fileName, reason);
 }
 
 // Opens the target for a complete rewrite; the file changes only on Commit.
@@ -37,9 +37,13 @@ Status OpenTarget(QSaveFile& file)
     return Status();
 }
 
+// The temporary file takes the target's place only after every byte was
+// written. QSaveFile::commit does not notice a failure of the write that
+// empties its buffer when it closes (a full disk on the last few kilobytes),
+// so that buffer is flushed and checked first.
 Status Commit(QSaveFile& file, bool painted)
 {
-    if (!painted) {
+    if (!painted || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return CannotWrite(file.fileName(), reason);
@@ -111,22 +115,17 @@ Status ExportSvg(const CanvasModel& chart, const QString& fileName)
     QSaveFile file(fileName);
     if (Status opened = OpenTarget(file); !opened)
         return opened;
-    QSvgGenerator svg;
-    svg.setOutputDevice(&file);
-    svg.setSize(area.size());
-    svg.setViewBox(QRect(QPoint(0, 0), area.size()));
-    svg.setResolution(96);
-    svg.setTitle(QFileInfo(fileName).completeBaseName());
+    SvgPicture svg(file, area.size(), QFileInfo(fileName).completeBaseName());
     CanvasPainter canvas(chart);
     canvas.SetForExport(true);
     QPainter painter;
-    const bool painted = painter.begin(&svg);
+    bool painted = painter.begin(&svg);
     if (painted) {
         painter.translate(-area.topLeft());
         canvas.Paint(painter, area);
-        painter.end();
+        painted = painter.end();
     }
-    return Commit(file, painted && file.error() == QFileDevice::NoError);
+    return Commit(file, painted && svg.WriteOk() && file.error() == QFileDevice::NoError);
 }
 
 Status ExportPdf(const CanvasModel& chart, const QString& fileName, const QString& documentName)
@@ -159,7 +158,7 @@ Status ExportFlowchart(const CanvasModel& chart, const QString& fileName, const 
     case ExportFormat::Unknown:
         break;
     }
-    return CannotWrite(fileName, QStringLiteral("PNG, SVG, PDF"));
+    return Status::Failure(Gbk(u8"无法导出：文件名须以 .png、.svg 或 .pdf 结尾") + "\r\n\"" + ToGbk(fileName) + "\"");
 }
 
 } // namespace talvex

@@ -64,8 +64,40 @@ std::vector<PageSlice> PaginateRows(const CanvasModel& chart, const QRect& area,
         }
         pages.push_back({top, bottom});
         top = bottom;
+        // A cut between two objects leaves the connector that runs there on
+        // the page before: the next page starts with its first object, not
+        // with a stub of line above it.
+        while (first < occupied.size() && occupied[first].bottom <= top)
+            ++first;
+        if (first < occupied.size() && occupied[first].top > top)
+            top = occupied[first].top;
+        // Below the last object there is only the margin: no page for that.
+        if (first == occupied.size() && !occupied.empty())
+            break;
     }
     return pages;
+}
+
+PrintLayout LayOutPrint(const CanvasModel& chart, const QRect& area, const QSize& body, qreal dpi)
+{
+    PrintLayout layout;
+    if (area.isEmpty() || body.isEmpty() || dpi <= 0)
+        return layout;
+    layout.scale = std::min(dpi / kCanvasDpi, body.width() / qreal(area.width()));
+    const qreal columnWidth = area.width() * layout.scale;
+    layout.columnsPerPage = std::max(1, static_cast<int>(body.width() / columnWidth));
+    const int rowsPerColumn = std::max(1, static_cast<int>(body.height() / layout.scale));
+    layout.columns = PaginateRows(chart, area, rowsPerColumn);
+    const int count = static_cast<int>(layout.columns.size());
+    layout.pages = (count + layout.columnsPerPage - 1) / layout.columnsPerPage;
+    // The columns share the width evenly, each in the middle of its share; a
+    // flowchart shorter than one page spreads only the columns it needs.
+    const int shares = std::max(1, std::min(layout.columnsPerPage, count));
+    const qreal share = body.width() / qreal(shares);
+    layout.columnLeft.reserve(static_cast<size_t>(shares));
+    for (int i = 0; i < shares; ++i)
+        layout.columnLeft.push_back(i * share + std::max<qreal>(0, (share - columnWidth) / 2));
+    return layout;
 }
 
 QString PageFooter(const QString& documentName, int page, int count)
@@ -89,34 +121,33 @@ int PrintFlowchart(const CanvasModel& chart, QPagedPaintDevice& device, const QS
     const int footerHeight = qRound(footerFont.pixelSize() * 2.5);
     const int bodyHeight = std::max(1, page.height() - footerHeight);
 
-    const qreal scale = std::min(dpi / kCanvasDpi, area.width() > 0 ? page.width() / qreal(area.width()) : 1.0);
-    const int rowsPerPage = std::max(1, static_cast<int>(bodyHeight / scale));
-    const std::vector<PageSlice> slices = PaginateRows(chart, area, rowsPerPage);
-
-    // The column sits in the middle of the sheet, as on a worksheet.
-    const qreal left = std::max<qreal>(0, (page.width() - area.width() * scale) / 2);
+    const PrintLayout layout = LayOutPrint(chart, area, QSize(page.width(), bodyHeight), dpi);
     CanvasPainter canvas(chart);
     canvas.SetForExport(true);
-    const int count = static_cast<int>(slices.size());
-    for (int i = 0; i < count; ++i) {
+    const qreal columnWidth = area.width() * layout.scale;
+    for (int i = 0; i < layout.pages; ++i) {
         if (i > 0 && !device.newPage())
             break;
-        const PageSlice& slice = slices[static_cast<size_t>(i)];
-        painter.save();
-        painter.setClipRect(QRect(0, 0, page.width(), bodyHeight));
-        painter.translate(left, 0);
-        painter.scale(scale, scale);
-        painter.translate(-area.left(), -slice.top);
-        canvas.Paint(painter, QRect(area.left(), slice.top, area.width(), slice.bottom - slice.top));
-        painter.restore();
+        const size_t firstColumn = static_cast<size_t>(i) * static_cast<size_t>(layout.columnsPerPage);
+        for (size_t c = 0; c < layout.columnLeft.size() && firstColumn + c < layout.columns.size(); ++c) {
+            const PageSlice& slice = layout.columns[firstColumn + c];
+            const qreal left = layout.columnLeft[c];
+            painter.save();
+            painter.setClipRect(QRectF(left, 0, columnWidth, bodyHeight));
+            painter.translate(left, 0);
+            painter.scale(layout.scale, layout.scale);
+            painter.translate(-area.left(), -slice.top);
+            canvas.Paint(painter, QRect(area.left(), slice.top, area.width(), slice.bottom - slice.top));
+            painter.restore();
+        }
 
         painter.setFont(footerFont);
         painter.setPen(Qt::black);
         painter.drawText(QRect(0, page.height() - footerHeight, page.width(), footerHeight),
-                         Qt::AlignHCenter | Qt::AlignBottom, PageFooter(documentName, i + 1, count));
+                         Qt::AlignHCenter | Qt::AlignBottom, PageFooter(documentName, i + 1, layout.pages));
     }
     painter.end();
-    return count;
+    return layout.pages;
 }
 
 } // namespace talvex

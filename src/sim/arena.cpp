@@ -1,11 +1,16 @@
 #include "sim/arena.h"
 
 #include "model/gbk.h"
+#include "project/filebytes.h"
+#include "sim/arenaindex.h"
+#include "sim/arenashapes.h"
+#include "sim/simconstants.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace talvex::sim {
@@ -16,6 +21,9 @@ constexpr const char* kMagic = "talvex-arena";
 constexpr double kMaxSideMm = 100000;
 constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr double kArcStepDeg = 5;
+// Corners of all floor lines and arcs together: 32 MB of points at most, and
+// a floor sensor's look stays cheap.
+constexpr size_t kMaxMarkPoints = 2000000;
 
 std::string LineMessage(int line, const std::string& utf8)
 {
@@ -140,9 +148,11 @@ bool ParseMark(const LineReader& line, Arena& arena, std::string* error)
             return false;
         if (v[1] <= 0 || v[4] <= 0)
             return line.Fail("的宽度和半径应大于0", error);
-        const double sweep = v[6] - v[5];
+        double sweep = v[6] - v[5];
         if (std::fabs(sweep) > 3600)
             return line.Fail("的角度太大", error);
+        // More than a full turn paints the same ring again: one turn is drawn.
+        sweep = std::clamp(sweep, -360.0, 360.0);
         mark.shape = FloorMark::Shape::kLine;
         mark.width = v[1];
         const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kArcStepDeg)));
@@ -171,12 +181,16 @@ bool ParseMark(const LineReader& line, Arena& arena, std::string* error)
         *error = LineMessage(line.Number(), "不认识的关键字“") + key + Gbk("”");
         return false;
     }
+    size_t& points = arena.markPoints;
+    points += mark.points.size();
+    if (points > kMaxMarkPoints)
+        return line.Fail("使场地的线条点数超过2000000个，场地太复杂", error);
     SetBounds(mark);
     arena.marks.push_back(std::move(mark));
     return true;
 }
 
-bool ParseLine(const LineReader& line, Arena& arena, bool& sized, std::string* error)
+bool ParseLine(const LineReader& line, Arena& arena, bool& sized, int& startLine, std::string* error)
 {
     const std::string& key = line.Keyword();
     std::vector<double> v;
@@ -196,6 +210,7 @@ bool ParseLine(const LineReader& line, Arena& arena, bool& sized, std::string* e
         if (!line.Numbers(0, 3, v, error))
             return false;
         arena.start = {v[0], v[1], NormalizeHeading(v[2])};
+        startLine = line.Number();
     } else if (key == "floor") {
         if (line.Count() != 1)
             return line.Fail("需要1个数: 灰度", error);
@@ -234,6 +249,7 @@ Result<Arena> ParseArena(const std::string& text)
     Arena arena;
     bool sized = false;
     bool magic = false;
+    int startLine = 0;
     int number = 0;
     for (const std::string& raw : SplitTextLines(text)) {
         ++number;
@@ -257,7 +273,7 @@ Result<Arena> ParseArena(const std::string& text)
             arena.name = name;
             continue;
         }
-        if (!ParseLine(LineReader(number, std::move(words)), arena, sized, error))
+        if (!ParseLine(LineReader(number, std::move(words)), arena, sized, startLine, error))
             return Status::Failure(message);
     }
     if (!magic) {
@@ -268,8 +284,16 @@ Result<Arena> ParseArena(const std::string& text)
         *error = Gbk("场地文件缺少“size”行(场地的宽和高)");
         return Status::Failure(message);
     }
-    if (DiscHitsWall(arena, {arena.start.x, arena.start.y}, 0)) {
-        *error = Gbk("机器人的起始位置(start)在场地外或在墙里");
+    // Without a start line the robot stands in the middle, facing right.
+    if (startLine == 0)
+        arena.start = {arena.width / 2, arena.height / 2, 0};
+    IndexArena(arena);
+    // The whole body must stand free, not only its centre: a robot touching
+    // a wall at the start would never move, without a bump.
+    if (DiscHitsWall(arena, {arena.start.x, arena.start.y}, kBodyRadiusMm)) {
+        *error = startLine > 0 ? LineMessage(startLine, "机器人在起始位置(start)碰到墙、障碍或场地边缘")
+                               : Gbk("没有“start”行, 机器人在场地中央的默认起始位置碰到墙、障碍或场地边缘; "
+                                     "请加一行“start X Y 朝向”");
         return Status::Failure(message);
     }
     return arena;
@@ -277,49 +301,43 @@ Result<Arena> ParseArena(const std::string& text)
 
 Result<Arena> ReadArenaFile(const std::string& path)
 {
-    const std::string shown = ToGbk(QString::fromStdString(path));
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        text = bytes.str();
-    }
-    if (!in)
-        return Status::Failure(Gbk("无法读取场地文件“") + shown + Gbk("”"));
-    if (text.size() > kMaxFileBytes)
-        return Status::Failure(Gbk("场地文件“") + shown + Gbk("”太大"));
-    Result<Arena> arena = ParseArena(text);
+    const QString name = QString::fromStdString(path);
+    const std::string shown = ToGbk(name);
+    // The size first: a huge file is refused without reading a byte, and a
+    // device or pipe is read no further than the limit.
+    const QFileInfo info(name);
+    if (info.isFile() && info.size() > static_cast<qint64>(kMaxFileBytes))
+        return Status::Failure(Gbk("场地文件“") + shown + Gbk("”太大: 超过4 MB"));
+    const Result<std::string> text = ReadWholeFile(name, static_cast<qint64>(kMaxFileBytes));
+    if (!text)
+        return Status::Failure(Gbk("无法读取场地文件“") + shown + Gbk("”: ") + text.Message());
+    Result<Arena> arena = ParseArena(*text);
     if (!arena)
         return Status::Failure(Gbk("场地文件“") + shown + Gbk("”: ") + arena.Message());
     return arena;
 }
 
+void IndexArena(Arena& arena)
+{
+    arena.index = std::make_shared<const ArenaIndex>(arena);
+}
+
 int FloorGreyAt(const Arena& arena, Vec2 p)
 {
-    if (p.x < 0 || p.y < 0 || p.x > arena.width || p.y > arena.height)
+    if (arena.index && arena.index->Describes(arena))
+        return arena.index->FloorGreyAt(arena, p);
+    if (DiscLeavesArena(arena, p, 0))
         return 0;
     int grey = arena.floorGrey;
     for (const FloorMark& mark : arena.marks) {
         if (p.x < mark.boundsMin.x || p.y < mark.boundsMin.y || p.x > mark.boundsMax.x || p.y > mark.boundsMax.y)
             continue;
         bool inside = false;
-        switch (mark.shape) {
-        case FloorMark::Shape::kLine: {
-            const double halfSq = mark.width * mark.width / 4;
+        if (mark.shape == FloorMark::Shape::kLine) {
             for (size_t i = 0; i + 1 < mark.points.size() && !inside; ++i)
-                inside = SegmentDistanceSq(p, mark.points[i], mark.points[i + 1]) <= halfSq;
-            break;
-        }
-        case FloorMark::Shape::kRect:
-            inside = p.x >= mark.points[0].x && p.x <= mark.points[1].x && p.y >= mark.points[0].y &&
-                     p.y <= mark.points[1].y;
-            break;
-        case FloorMark::Shape::kDisc: {
-            const Vec2 d = p - mark.points[0];
-            inside = Dot(d, d) <= mark.radius * mark.radius;
-            break;
-        }
+                inside = LineSegmentCovers(mark, i, p);
+        } else {
+            inside = AreaCovers(mark, p);
         }
         if (inside)
             grey = mark.grey;
@@ -329,20 +347,16 @@ int FloorGreyAt(const Arena& arena, Vec2 p)
 
 bool DiscHitsWall(const Arena& arena, Vec2 p, double radius)
 {
-    if (p.x - radius < 0 || p.y - radius < 0 || p.x + radius > arena.width || p.y + radius > arena.height)
+    if (arena.index && arena.index->Describes(arena))
+        return arena.index->DiscHitsWall(arena, p, radius);
+    if (DiscLeavesArena(arena, p, radius))
         return true;
-    for (const Wall& wall : arena.walls) {
-        const double reach = radius + wall.thickness / 2;
-        if (SegmentDistanceSq(p, wall.a, wall.b) < reach * reach)
+    for (const Wall& wall : arena.walls)
+        if (DiscHitsWallBar(wall, p, radius))
             return true;
-    }
-    for (const Obstacle& box : arena.obstacles) {
-        const double cx = std::clamp(p.x, box.min.x, box.max.x);
-        const double cy = std::clamp(p.y, box.min.y, box.max.y);
-        const Vec2 d{p.x - cx, p.y - cy};
-        if (Dot(d, d) < radius * radius || (d.x == 0 && d.y == 0))
+    for (const Obstacle& box : arena.obstacles)
+        if (DiscHitsObstacle(box, p, radius))
             return true;
-    }
     return false;
 }
 

@@ -3,10 +3,13 @@
 #include "model/status.h"
 #include "sim/geometry.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace talvex::sim {
+
+class ArenaIndex;
 
 // A wall is a straight bar between two points; it stops the robot's body.
 struct Wall {
@@ -45,6 +48,11 @@ struct Arena {
     std::vector<Wall> walls;
     std::vector<Obstacle> obstacles;
     std::vector<FloorMark> marks;
+    size_t markPoints = 0; // corners of all marks, counted while reading
+    // The grid of walls and marks that DiscHitsWall and FloorGreyAt look in,
+    // made by ParseArena (IndexArena); shared by copies, which describe the
+    // same arena.
+    std::shared_ptr<const ArenaIndex> index;
 };
 
 // Reads the arena text format (docs/simulator.md); a failure's message names
@@ -52,6 +60,10 @@ struct Arena {
 Result<Arena> ParseArena(const std::string& text);
 // Reads an arena file; a failure's message names the file.
 Result<Arena> ReadArenaFile(const std::string& path);
+
+// Makes the arena's index; needed again after walls, obstacles or marks
+// change. Without a current index the questions below look at everything.
+void IndexArena(Arena& arena);
 
 // The grey level of the floor at p; outside the arena 0.
 int FloorGreyAt(const Arena& arena, Vec2 p);

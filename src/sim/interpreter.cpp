@@ -94,7 +94,7 @@ bool Interpreter::Evaluate(ExprId expr, int32_t& value, std::string& error)
             const int32_t a = m_stack.back();
             m_stack.pop_back();
             if ((e.op == Op::Div || e.op == Op::Mod) && b == 0) {
-                error = "除数为0, 程序停止";
+                error = lang::kDivisionByZeroText;
                 return false;
             }
             v = lang::ApplyBinary(e.op, a, b);

@@ -104,7 +104,9 @@ TEST_F(ExportCommandsTest, UnwritableFileGivesAMessage)
             dialog->accept();
         },
         [&] { EXPECT_FALSE(m_commands->ExportTo(m_dir.filePath(QStringLiteral("no/such.png")))); });
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot create file"))) << shown.toStdString();
+    // A Chinese sentence naming the file first, then the platform's words.
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8(u8"无法创建文件"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nCannot create file \""))) << shown.toStdString();
 }
 
 TEST_F(ExportCommandsTest, PrintShowsTheSystemPrintDialog)

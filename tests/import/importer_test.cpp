@@ -495,5 +495,44 @@ TEST(ProgramImport, NulBytesAreDroppedLikeBlanks)
     EXPECT_EQ(imported.blocks[0].nodeText, DialogBlock(bkZhiXing, {{"mode", "2"}, {"wait", "20"}}).nodeText);
 }
 
+// NUL and the other control bytes are blanks to the import exactly as to the
+// checker: whatever the checker calls an error of words, the import refuses.
+TEST(ProgramImport, ControlBytesFollowTheCheckersRule)
+{
+    const std::string cases[] = {
+        std::string("le") + '\0' + "d(1);", std::string("le") + '\x01' + "d(1);",
+        std::string("fd") + '\0' + "(20);", std::string("led(1)") + '\0' + ";",
+        std::string("\x1b[31mled(1);"),     std::string("a=1") + '\0' + '\0' + "+2;",
+    };
+    for (const std::string& line : cases) {
+        const std::string text = "qzrobot\r\nstart\r\n" + line + "\r\nend\r\n";
+        SCOPED_TRACE(::testing::PrintToString(line));
+        const lang::Program checked = lang::ParseProgram(text);
+        bool checkerRefuses = false;
+        for (const lang::Finding& f : checked.findings)
+            checkerRefuses =
+                checkerRefuses || (f.severity == lang::Severity::Error && f.kind != lang::FindingKind::Value);
+        const ProgramImport imported = ImportProgram(text);
+        EXPECT_EQ(imported.Ok(), !checkerRefuses);
+    }
+    // The case that was found: a NUL inside a word never joins it up.
+    EXPECT_FALSE(ImportProgram(std::string("qzrobot\r\nstart\r\nle") + '\0' + "d(1);\r\nend\r\n").Ok());
+}
+
+// One stated limit for program texts: the checker and the import refuse a
+// longer one with the same message, at once and without its memory.
+TEST(ProgramImport, ProgramsOverTheLimitAreRefusedByCheckAndImport)
+{
+    const std::string text = "qzrobot\r\nstart\r\n" + std::string(lang::kMaxProgramBytes, ';') + "\r\nend\r\n";
+    const lang::Program checked = lang::ParseProgram(text);
+    ASSERT_EQ(checked.ErrorCount(), 1);
+    EXPECT_TRUE(checked.statements.empty());
+    const ProgramImport imported = ImportProgram(text);
+    ASSERT_FALSE(imported.Ok());
+    ASSERT_EQ(imported.refusals.size(), 1u);
+    EXPECT_EQ(imported.refusals[0].message, checked.findings[0].message);
+    EXPECT_NE(FromGbk(checked.findings[0].message).indexOf(QString::fromUtf8(u8"超过2 MB")), -1);
+}
+
 } // namespace
 } // namespace talvex

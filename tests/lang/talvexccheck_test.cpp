@@ -67,8 +67,8 @@ TEST_F(TalvexcCheck, PrintsOneUtf8LinePerFindingAndFailsOnErrors)
     const QString bad = File("bad.txt", CrLfLines({"qzrobot", "start", "jump(3);", "a=b/0;", "end"}));
     const CheckRun run = Check({good, bad});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out,
-              Prefix(bad, 3, 1) + "错误: 未知的语句“jump”\n" + Prefix(bad, 4, 4) + "警告: 除数是0：结果按0计算\n");
+    EXPECT_EQ(run.out, Prefix(bad, 3, 1) + "错误: 未知的语句“jump”\n" + Prefix(bad, 4, 4) +
+                           "警告: 除数是0, 程序运行到这里会停止\n");
 }
 
 TEST_F(TalvexcCheck, WarningsAloneExitZero)

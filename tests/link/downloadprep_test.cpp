@@ -1,4 +1,5 @@
 #include "link/downloadprep.h"
+#include "model/gbk.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,12 +165,21 @@ TEST(DownloadPreparation, NoLinesDoesNothing)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(DownloadPreparation, AllCommentsGiveEmptyPreparedFile)
+// Whatever cleans to nothing is refused with a message and never transferred.
+TEST(DownloadPreparation, TextThatCleansToNothingIsRefused)
 {
-    qint64 size = -1;
-    EXPECT_TRUE(
-        RunDownloadPreparation({"/* only */", "   "}, [&](const QString& path) { size = QFileInfo(path).size(); }));
-    EXPECT_EQ(size, 0);
+    const std::vector<std::string> cases[] = {
+        {"/* only */", "   "},
+        {std::string(1000, '\0'), "\x01\x02\t"},
+        {"", "/*start*/", "  /* end */"},
+    };
+    for (const std::vector<std::string>& lines : cases) {
+        int calls = 0;
+        const Status prepared = RunDownloadPreparation(lines, [&](const QString&) { ++calls; });
+        ASSERT_FALSE(prepared.Ok());
+        EXPECT_NE(prepared.Message().find(Gbk(u8"没有下载")), std::string::npos) << prepared.Message();
+        EXPECT_EQ(calls, 0);
+    }
 }
 
 } // namespace

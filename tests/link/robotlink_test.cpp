@@ -236,26 +236,16 @@ TEST_F(RobotLinkTest, LineClosedMidTransferFailsAtOnceAndClosesThePort)
     EXPECT_FALSE(m_link.Port().IsOpen());
 }
 
-TEST_F(RobotLinkTest, CommentOnlyProgramSendsZeroBytes)
+// A comment-only program is refused before the port is touched: no transfer,
+// no "0字节数据发送成功".
+TEST_F(RobotLinkTest, CommentOnlyProgramIsRefusedAndSendsNothing)
 {
     StartRobot({});
-    Outcome outcome;
-    QEventLoop loop;
-    QObject::connect(&m_link, &RobotLink::TransferFinished, &loop, [&](int byteCount, bool success) {
-        outcome = {true, success, byteCount, {}};
-        loop.quit();
-    });
-    const Status prepared = RunDownloadPreparation({"/* nothing to run */", "  "}, [&](const QString& path) {
-        const Result<RobotLink::Start> started = m_link.StartTransfer(path);
-        EXPECT_TRUE(started && *started == RobotLink::Start::kStarted) << started.Message();
-    });
-    ASSERT_TRUE(prepared) << prepared.Message();
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_TRUE(outcome.finished);
-    EXPECT_TRUE(outcome.success);
-    EXPECT_EQ(TransferResultText(outcome.byteCount, outcome.success), "0" + Gbk(u8"字节数据发送成功"));
-    EXPECT_EQ(RobotReceived(), LineToRobot(""));
+    int starts = 0;
+    const Status prepared = RunDownloadPreparation({"/* nothing to run */", "  "}, [&](const QString&) { ++starts; });
+    EXPECT_FALSE(prepared.Ok());
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(m_link.IsTransferRunning());
 }
 
 TEST_F(RobotLinkTest, RefusedStartsSendNothing)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using talvex::testing::RobotProcess;
 
 namespace {
@@ -80,6 +82,28 @@ TEST_F(TalvexcSend, PortThatCannotBeOpenedFails)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains("no-such-tty"));
+}
+
+// The file is read as the editor reads it: a pipe nobody writes is not waited
+// on, an endless device stops at the program limit, and a text that cleans to
+// nothing is refused. None of them reaches the port.
+TEST_F(TalvexcSend, PipesDevicesAndEmptyProgramsAreRefusedBeforeThePort)
+{
+    const QString pipe = m_dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, const char*> cases[] = {
+        {pipe, u8"没有下载"},
+        {QStringLiteral("/dev/zero"), "larger than 2 MB"},
+        {WriteProgram("/* just a comment */\r\n   \r\n"), u8"没有下载"},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const ToolRun run = Talvexc({"send", "--port", m_dir.filePath("no-such-tty"), path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("no-such-tty")) << run.err.toStdString();
+    }
 }
 
 } // namespace

@@ -312,6 +312,56 @@ TEST_F(LoaderTest, RecordsThatCannotBeReadBackRefuseTheFile)
     }
 }
 
+// The check decides on the one parse of the file; it must agree with writing
+// each record's node out and reading it in again.
+TEST(RecordReadBackTest, AgreesWithWritingAndReadingAgain)
+{
+    const char* const nodes[] = {
+        "<CtrlNode type=\"5\"><wait>1</wait></CtrlNode>",
+        "<CtrlNode type='5' note='say \"hi\"'><wait>1</wait></CtrlNode>",
+        "<CtrlNode type=\"5\" note=\"it's\"><wait>1</wait></CtrlNode>",
+        "<CtrlNode type=\"20\"><command><![CDATA[a<b]]></command></CtrlNode>",
+        "<CtrlNode type=\"20\"><command><![CDATA[a>b&c]]></command></CtrlNode>",
+        "<CtrlNode type=\"20\"><command><![CDATA[x]]]]><![CDATA[>]]></command></CtrlNode>",
+        "<CtrlNode type=\"20\"><command>  a \t\r\n  b</command></CtrlNode>",
+        "<CtrlNode type=\"20\"><command>a &lt; b</command></CtrlNode>",
+        "<CtrlNode type=\"20\"><deep><deeper k='\"'/></deep></CtrlNode>",
+        "<CtrlNode type=\"20\"><deep><deeper><![CDATA[<]]></deeper></deep></CtrlNode>",
+        "<CtrlNode type=\"20\"><deep>text<![CDATA[<]]><deeper/></deep></CtrlNode>",
+        "<CtrlNode type=\"20\"><!-- c --><command>1</command></CtrlNode>",
+        "<CtrlNode type=\"20\"><command><?pi <x?>1</command></CtrlNode>",
+        "<CtrlNode type=\"20\" a='&quot;'><command>1</command></CtrlNode>",
+        "<CtrlNode type=\"20\" a='<b>' c='\r\n'><command>x]]>y</command></CtrlNode>",
+    };
+    for (const char* text : nodes) {
+        const Result<XmlElement> root = ReadXmlText(std::string("<TALVEX><record>") + text + "</record></TALVEX>");
+        ASSERT_TRUE(root) << text << ": " << root.Message();
+        const XmlElement& node = root->children.at(0).children.at(0);
+        const std::string written = WriteXmlText(node);
+        const Result<XmlElement> again = ReadXmlText(written);
+        const bool readsBack = again && WriteXmlText(*again) == written;
+        EXPECT_EQ(EveryRecordReadsBack(*root).Ok(), readsBack) << text;
+    }
+}
+
+// Open keeps what it read as the saved state; it is what the rebuilt
+// flowchart would save.
+TEST_F(LoaderTest, BlocksDocumentIsWhatTheRebuiltFlowchartSaves)
+{
+    const std::string records =
+        "<record><CtrlNode type='5' note=\"it's\">\r\n  <wait>  7  </wait></CtrlNode></record>"
+        "<record><!-- skipped --><CtrlNode type=\"5\"/></record>"
+        "<record><CtrlNode type=\"99\"><wait>1</wait></CtrlNode></record>"
+        "<record><CtrlNode type=\"20\"><command><![CDATA[a>b]]></command><x y='1'>t</x></CtrlNode></record>"
+        "<record/>";
+    const Result<XmlElement> root = ReadXmlText("<TALVEX a='1'>" + records + "</TALVEX>");
+    ASSERT_TRUE(root) << root.Message();
+    ASSERT_TRUE(EveryRecordReadsBack(*root));
+    RebuildFlowchart(m_flowchart, *root, {});
+    ASSERT_EQ(m_flowchart.BlockObjects().size(), 2u);
+    EXPECT_EQ(WriteXmlText(BlocksDocument(*root)), Saved());
+}
+
 TEST(VoicePhraseTextTest, IndexOrPhrase)
 {
     const std::vector<std::string> phrases = {"a", "b"};

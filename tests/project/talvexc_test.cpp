@@ -244,18 +244,99 @@ TEST_F(TalvexcTest, UsageErrors)
         const ToolRun run = Talvexc(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: talvexc"), std::string::npos);
+        EXPECT_NE(run.err.find(u8"用法：talvexc"), std::string::npos);
     }
 }
 
-TEST_F(TalvexcTest, Help)
+// Output that cannot be written (a full disk, /dev/full) is a failure with a
+// message, for every command that prints a result.
+TEST_F(TalvexcTest, FailedWritesToStandardOutputFail)
 {
-    const ToolRun run = Talvexc({QStringLiteral("--help")});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("Usage: talvexc"), std::string::npos);
-    EXPECT_NE(run.out.find("gen FILE.lcc"), std::string::npos);
-    EXPECT_NE(run.out.find("fmt FILE.lcc"), std::string::npos);
-    EXPECT_EQ(run.err, "");
+    const QString project = File("example.lcc", kWorkedExample);
+    const QString program = File("program.txt", "qzrobot\r\nstart\r\nled(1);\r\nend\r\n");
+    const QStringList commands[] = {
+        {QStringLiteral("gen"), project},
+        {QStringLiteral("fmt"), project},
+        {QStringLiteral("import"), program},
+        {QStringLiteral("run"), QStringLiteral("--seconds"), QStringLiteral("1"), program},
+        {QStringLiteral("check"), File("bad.txt", "qzrobot\r\nstart\r\nfoo;\r\n")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_NE(QString::fromUtf8(process.readAllStandardError()).indexOf(QString::fromUtf8(u8"无法写出结果")), -1);
+    }
+}
+
+// A bad option value is named; a file's control bytes quoted in a message
+// never reach the terminal raw.
+TEST_F(TalvexcTest, MessagesNameTheOptionAndEscapeControlBytes)
+{
+    const QString program = File("program.txt", "qzrobot\r\nstart\r\nled(1);\r\nend\r\n");
+    const ToolRun bad = Talvexc({QStringLiteral("run"), QStringLiteral("--seconds"), QStringLiteral("x"), program});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find(u8"选项 --seconds 的值“x”无效"), std::string::npos) << bad.err;
+
+    const QString arena = File("evil.arena", "talvex-arena 1\nsize 1000 800\n\x1b]0;owned\x07 1 2\n");
+    const ToolRun run = Talvexc({QStringLiteral("run"), QStringLiteral("--arena"), arena, program});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x07'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\\x1b]0;owned\\x07"), std::string::npos) << run.err;
+
+    const QString text = File("evil.txt", "qzrobot\r\nstart\r\nfd(\"\x1b[2J\");\r\nend\r\n");
+    const ToolRun check = Talvexc({QStringLiteral("check"), text});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
+}
+
+// --max-records ends an endless trace after N lines, with a note.
+TEST_F(TalvexcTest, RunStopsAtMaxRecords)
+{
+    const QString program = File(
+        "blink.txt", "qzrobot\r\nstart\r\nlim_loop\r\n{\r\nled(1);\r\nwait(1);\r\nled(0);\r\nwait(1);\r\n}\r\nend\r\n");
+    const ToolRun run = Talvexc({QStringLiteral("run"), QStringLiteral("--seconds"), QStringLiteral("600"),
+                                 QStringLiteral("--max-records"), QStringLiteral("50"), program});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 50);
+    EXPECT_NE(run.err.find("--max-records"), std::string::npos) << run.err;
+}
+
+// A teacher reads both tools' help in Chinese; the option and command names
+// stay as they are typed.
+TEST_F(TalvexcTest, HelpIsChineseWithOptionNamesAsTyped)
+{
+    struct Case {
+        const char* tool;
+        std::vector<const char*> names;
+    };
+    const Case cases[] = {
+        {"talvexc",
+         {"gen FILE.lcc", "fmt FILE.lcc", "check FILE", "import FILE.txt", "export FILE.lcc", "--port", "--arena",
+          "--seconds", "--clap", "--max-records", "--help"}},
+        {"talvex-robot", {"--out", "--log", "--loop", "--reject", "--arena", "--trace", "--max-records", "--speed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        QProcess process;
+        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/") + QLatin1String(c.tool), {QStringLiteral("--help")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const std::string out = process.readAllStandardOutput().toStdString();
+        EXPECT_EQ(out.rfind(std::string(u8"用法：") + c.tool, 0), 0u) << out;
+        for (const char* name : c.names)
+            EXPECT_NE(out.find(name), std::string::npos) << name;
+        // No English sentence is left: the usual words of the old texts.
+        for (const char* english : {"show this text", "Usage", "write the", "print the", "with --arena"})
+            EXPECT_EQ(out.find(english), std::string::npos) << english;
+        EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+    }
 }
 
 // Hostile inputs: each must load or be refused with a message, quickly and

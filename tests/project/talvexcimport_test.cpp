@@ -238,7 +238,7 @@ TEST_F(TalvexcImport, RefusedTextAndUnreadableFilesExitOneAndWrongUsageTwo)
         const ToolRun run = Talvexc(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: talvexc"), std::string::npos);
+        EXPECT_NE(run.err.find(u8"用法：talvexc"), std::string::npos);
     }
 
     const ToolRun help = Talvexc({QStringLiteral("--help")});

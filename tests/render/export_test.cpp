@@ -4,8 +4,11 @@
 #include "model/gbk.h"
 #include "render/canvaspainter.h"
 #include "render/flowchartexport.h"
+#include "render/fonts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -16,6 +19,9 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace talvex {
 namespace {
@@ -179,33 +185,43 @@ TEST_F(ExportTest, SvgHoldsOneCaptionPerBlock)
 
 TEST_F(ExportTest, PdfPagesHoldEveryBlockOnceWithFooters)
 {
-    Build(40);
-    const QString file = Path("chart.pdf");
-    const Status written = ExportPdf(m_canvas, file, QStringLiteral("robot1.lcc"));
-    ASSERT_TRUE(written.Ok()) << written.Message();
-    const QByteArray pdf = ReadAll(file);
-    ASSERT_TRUE(pdf.startsWith("%PDF-"));
-    // 40 blocks, 41 spots and the terminals, 32 pixels each, make 2,656
-    // pixels: at 96 to the inch on A4 less margins and footer, three pages.
-    const int pages = PdfPageCount(pdf);
-    EXPECT_EQ(pages, 3);
+    // Each block and spot is 32 pixels tall. An A4 page less margins and
+    // footer holds about 975 canvas pixels of column at 96 to the inch, and
+    // five columns of 122 pixels side by side: 60 blocks (3,968 pixels) fit
+    // one page, 200 blocks (12,928 pixels) take 14 columns on three pages.
+    const struct {
+        int blocks;
+        int pages;
+    } cases[] = {{60, 1}, {200, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        m_flows.ClearFlowchart();
+        Build(c.blocks);
+        const QString file = Path("chart.pdf");
+        const Status written = ExportPdf(m_canvas, file, QStringLiteral("robot1.lcc"));
+        ASSERT_TRUE(written.Ok()) << written.Message();
+        const QByteArray pdf = ReadAll(file);
+        ASSERT_TRUE(pdf.startsWith("%PDF-"));
+        const int pages = PdfPageCount(pdf);
+        EXPECT_EQ(pages, c.pages);
 
-    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (toText.isEmpty())
-        GTEST_SKIP() << "pdftotext missing (scripts/setup-debian.sh installs poppler-utils)";
-    QProcess process;
-    process.start(toText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(text.count(FromGbk(KindCaption(576 + kDelayItem))), 40);
-    EXPECT_EQ(text.count(FromGbk(KindCaption(bkStart))), 1);
-    EXPECT_EQ(text.count(FromGbk(KindCaption(bkEnd))), 1);
-    // The footers (the CJK font's glyphs do not all map back to the same
-    // characters, so the parts that do are counted).
-    EXPECT_EQ(text.count(QStringLiteral(".lcc")), pages);
-    EXPECT_EQ(text.count(QString::fromUtf8(u8"，共 %1").arg(pages)), pages);
-    for (int page = 1; page <= pages; ++page)
-        EXPECT_TRUE(text.contains(QString::fromUtf8(u8"第 %1").arg(page))) << text.toStdString();
+        const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (toText.isEmpty())
+            GTEST_SKIP() << "pdftotext missing (scripts/setup-debian.sh installs poppler-utils)";
+        QProcess process;
+        process.start(toText, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(text.count(FromGbk(KindCaption(576 + kDelayItem))), c.blocks);
+        EXPECT_EQ(text.count(FromGbk(KindCaption(bkStart))), 1);
+        EXPECT_EQ(text.count(FromGbk(KindCaption(bkEnd))), 1);
+        // The footers (the CJK font's glyphs do not all map back to the same
+        // characters, so the parts that do are counted).
+        EXPECT_EQ(text.count(QStringLiteral(".lcc")), pages);
+        EXPECT_EQ(text.count(QString::fromUtf8(u8"，共 %1").arg(pages)), pages);
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(u8"第 %1").arg(page))) << text.toStdString();
+    }
 }
 
 TEST_F(ExportTest, UnwritableTargetIsReportedAndLeavesNothing)
@@ -214,10 +230,94 @@ TEST_F(ExportTest, UnwritableTargetIsReportedAndLeavesNothing)
     for (const char* name : {"missing/chart.png", "missing/chart.svg", "missing/chart.pdf"}) {
         const Status written = ExportFlowchart(m_canvas, Path(name), QStringLiteral("x"));
         ASSERT_FALSE(written.Ok()) << name;
-        EXPECT_EQ(written.Message().rfind("Cannot create file \"", 0), 0u) << written.Message();
+        // A Chinese sentence first, then the platform's words.
+        EXPECT_EQ(written.Message().rfind(Gbk(u8"无法创建文件"), 0), 0u) << written.Message();
+        EXPECT_NE(written.Message().find("\r\nCannot create file \""), std::string::npos) << written.Message();
         EXPECT_FALSE(QFile::exists(Path(name)));
     }
     EXPECT_FALSE(ExportFlowchart(m_canvas, Path("chart.bmp"), QStringLiteral("x")).Ok());
+}
+
+// A file-size limit makes writes past it fail as on a full disk; the limit
+// goes back when the guard does.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// The disk fills up during the last few hundred bytes of the picture: every
+// format says so, and the old file stays as it was, with nothing beside it.
+TEST_F(ExportTest, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    Build(300);
+    for (const char* name : {"chart.svg", "chart.png", "chart.pdf"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString scratch = dir.filePath(QStringLiteral("scratch.") + QFileInfo(QLatin1String(name)).suffix());
+        ASSERT_TRUE(ExportFlowchart(m_canvas, scratch, QStringLiteral("x")).Ok());
+        const qint64 size = QFileInfo(scratch).size();
+        ASSERT_GT(size, 20000);
+        ASSERT_TRUE(QFile::remove(scratch));
+
+        const QString target = dir.filePath(QLatin1String(name));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old picture");
+        }
+        Status written;
+        {
+            FileSizeLimit full(static_cast<rlim_t>(size - 300));
+            written = ExportFlowchart(m_canvas, target, QStringLiteral("x"));
+        }
+        ASSERT_FALSE(written.Ok());
+        EXPECT_EQ(written.Message().rfind(Gbk(u8"无法打开文件"), 0), 0u) << written.Message();
+        EXPECT_EQ(ReadAll(target), QByteArray("the old picture"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(name)});
+    }
+}
+
+// A viewer without "宋体" finds the same faces the canvas falls back on.
+TEST_F(ExportTest, SvgTextNamesTheCanvasFallbackFaces)
+{
+    Build(3);
+    const QString file = Path("faces.svg");
+    ASSERT_TRUE(ExportSvg(m_canvas, file).Ok());
+    QXmlStreamReader xml(ReadAll(file));
+    int texts = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text"))
+            continue;
+        ++texts;
+        const QString families = xml.attributes().value(QLatin1String("font-family")).toString();
+        qsizetype at = -1;
+        for (const QString& face : SongFamilies()) {
+            const qsizetype next = families.indexOf(QLatin1Char('\'') + face + QLatin1Char('\''));
+            EXPECT_GT(next, at) << face.toStdString() << " in " << families.toStdString();
+            at = next;
+        }
+        EXPECT_TRUE(families.endsWith(QLatin1String("serif"))) << families.toStdString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(texts, 3 + 2);
 }
 
 } // namespace

@@ -29,12 +29,12 @@ TEST(PaginationTest, CutsOnlyBetweenObjects)
     };
     const Case cases[] = {
         {"everything fits", {{0, 30}, {40, 70}}, 100, 100, {{0, 100}}},
-        {"object across the page end moves down",
-         {{0, 30}, {40, 70}, {80, 90}},
-         100,
-         50,
-         {{0, 40}, {40, 90}, {90, 100}}},
-        {"cut in a gap stays at the page end", {{0, 30}, {60, 70}}, 100, 45, {{0, 45}, {45, 90}, {90, 100}}},
+        {"object across the page end moves down", {{0, 30}, {40, 70}, {80, 90}}, 100, 50, {{0, 40}, {40, 90}}},
+        {"no page for the margin below the last object", {{0, 30}}, 60, 40, {{0, 40}}},
+        // The connector in the gap stays on the page before: the next page
+        // starts with its first block, no stub of a line above it.
+        {"cut in a gap: next page starts at the next object", {{0, 30}, {60, 70}}, 100, 45, {{0, 45}, {60, 100}}},
+        {"gap after the cut longer than a page", {{0, 30}, {130, 140}}, 150, 45, {{0, 45}, {130, 150}}},
         {"touching objects may part", {{0, 30}, {30, 60}}, 60, 40, {{0, 30}, {30, 60}}},
         {"taller than a page is cut at the page end", {{0, 120}}, 130, 50, {{0, 50}, {50, 100}, {100, 130}}},
         {"overlapping objects stay together", {{0, 30}, {20, 50}, {50, 60}}, 60, 45, {{0, 45}, {45, 60}}},
@@ -69,23 +69,34 @@ TEST(PaginationTest, LongFlowchartPagesNeverCutABlock)
         const std::vector<PageSlice> pages = PaginateRows(canvas, area, pageHeight);
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.front().top, area.top());
-        EXPECT_EQ(pages.back().bottom, area.top() + area.height());
+        // The last page reaches the end panel; only the margin below it may be left out.
+        EXPECT_GE(pages.back().bottom, flows.EndObject->Top() + flows.EndObject->Height());
         for (size_t i = 0; i < pages.size(); ++i) {
             EXPECT_LE(pages[i].bottom - pages[i].top, pageHeight);
-            // Pages follow each other without gap and are never so short that
-            // a lone block would have fitted on the page before.
+            // Pages follow each other, skipping at most the connector between
+            // two blocks, and are never so short that a lone block would have
+            // fitted on the page before.
             if (i > 0) {
-                EXPECT_EQ(pages[i].top, pages[i - 1].bottom);
+                EXPECT_GE(pages[i].top, pages[i - 1].bottom);
+                EXPECT_LT(pages[i].top - pages[i - 1].bottom, kPanelHeight);
             }
             if (i + 1 < pages.size()) {
                 EXPECT_GT(pages[i].bottom - pages[i].top, pageHeight - kTallPanelHeight - kPanelHeight);
             }
+            bool startsWithObject = i == 0;
             for (const auto& o : canvas.Objects()) {
                 if (o->ShapeKind() == skNone || o->Height() == 0)
                     continue;
+                startsWithObject = startsWithObject || o->Top() == pages[i].top;
+                if (i > 0) {
+                    EXPECT_FALSE(o->Top() < pages[i].top && o->Top() + o->Height() > pages[i - 1].bottom)
+                        << "the object at " << o->Top() << " falls between pages " << i - 1 << " and " << i;
+                }
                 EXPECT_FALSE(o->Top() < pages[i].bottom && pages[i].bottom < o->Top() + o->Height())
                     << "page " << i << " ends inside the object at " << o->Top();
             }
+            // A continuation begins with a block, not with a piece of line above it.
+            EXPECT_TRUE(startsWithObject) << "page " << i << " starts at " << pages[i].top;
         }
     }
 }

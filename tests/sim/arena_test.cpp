@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace talvex::sim {
 namespace {
 
@@ -77,9 +79,48 @@ INSTANTIATE_TEST_SUITE_P(
         BadArena{"talvex-arena 1\nsize 1000 800\nrect 300 0 0 10 10\n", "第3行: “rect”的灰度应是0到255的整数"},
         BadArena{"talvex-arena 1\nsize 1000 800\nline 0 10 5 5\n", "第3行: “line”需要灰度、宽度和至少两个点(x y)"},
         BadArena{"talvex-arena 1\nsize 1000 800\nwall 0 0 10 10 0\n", "第3行: “wall”的厚度应大于0"},
-        BadArena{"talvex-arena 1\nsize 1000 800\nstart 1200 100 0\n", "机器人的起始位置(start)在场地外或在墙里"},
+        BadArena{"talvex-arena 1\nsize 1000 800\nstart 1200 100 0\n",
+                 "第3行: 机器人在起始位置(start)碰到墙、障碍或场地边缘"},
         BadArena{"talvex-arena 1\nsize 1000 800\nstart 100 100 0\nbox 50 50 150 150\n",
-                 "机器人的起始位置(start)在场地外或在墙里"}));
+                 "第3行: 机器人在起始位置(start)碰到墙、障碍或场地边缘"},
+        // The centre is free but the body reaches over the edge, a wall or a box.
+        BadArena{"talvex-arena 1\nsize 1000 800\nstart 50 400 0\n",
+                 "第3行: 机器人在起始位置(start)碰到墙、障碍或场地边缘"},
+        BadArena{"talvex-arena 1\nsize 1000 800\n\nstart 500 400 0\nwall 560 0 560 800\n",
+                 "第4行: 机器人在起始位置(start)碰到墙、障碍或场地边缘"},
+        BadArena{"talvex-arena 1\nsize 1000 800\nbox 520 380 600 420\nstart 450 400 90\n",
+                 "第4行: 机器人在起始位置(start)碰到墙、障碍或场地边缘"},
+        // Without a start line the robot stands in the middle, which must be free.
+        BadArena{"talvex-arena 1\nsize 1000 800\nwall 0 400 1000 400\n",
+                 "没有“start”行, 机器人在场地中央的默认起始位置碰到墙、障碍或场地边缘; 请加一行“start X Y 朝向”"},
+        BadArena{"talvex-arena 1\nsize 1000 800\narc 0 10 0 0 10 0 3601\n", "第3行: “arc”的角度太大"}));
+
+TEST(ArenaTest, WithoutStartTheRobotStandsInTheMiddle)
+{
+    const Result<Arena> arena = ParseArena("talvex-arena 1\nsize 1000 800\n");
+    ASSERT_TRUE(arena) << arena.Message();
+    EXPECT_EQ(arena->start.x, 500);
+    EXPECT_EQ(arena->start.y, 400);
+    EXPECT_EQ(arena->start.headingDeg, 0);
+}
+
+// An arc of ten turns is one ring; a file of many is refused by its corners,
+// not read into gigabytes.
+TEST(ArenaTest, ArcsAreBoundedPerArcAndInTotal)
+{
+    const Result<Arena> one = ParseArena("talvex-arena 1\nsize 1000 800\narc 0 1 500 400 100 0 3600\n");
+    ASSERT_TRUE(one) << one.Message();
+    ASSERT_EQ(one->marks.size(), 1u);
+    EXPECT_LE(one->marks[0].points.size(), 73u);
+
+    std::string many = "talvex-arena 1\nsize 1000 800\n";
+    for (int i = 0; i < 30000; ++i)
+        many += "arc 0 1 9 9 1 0 3600\n";
+    const Result<Arena> refused = ParseArena(many);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(FromGbk(refused.Message()).indexOf(QString::fromUtf8(u8"超过2000000个")), -1)
+        << FromGbk(refused.Message()).toStdString();
+}
 
 TEST(ArenaTest, LaterFloorMarksPaintOverEarlierOnes)
 {
@@ -98,7 +139,8 @@ TEST(ArenaTest, LaterFloorMarksPaintOverEarlierOnes)
 
 TEST(ArenaTest, ArenaEdgesWallsAndBoxesStopADisc)
 {
-    const Result<Arena> arena = ParseArena(std::string(kHeader) + "wall 500 0 500 400 20\nbox 700 600 800 700\n");
+    const Result<Arena> arena =
+        ParseArena(std::string(kHeader) + "start 200 600 0\nwall 500 0 500 400 20\nbox 700 600 800 700\n");
     ASSERT_TRUE(arena) << arena.Message();
     EXPECT_FALSE(DiscHitsWall(*arena, {300, 300}, 50));
     EXPECT_TRUE(DiscHitsWall(*arena, {30, 300}, 50));   // the arena's edge
@@ -155,6 +197,33 @@ TEST(ArenaFilesTest, ABrokenFileNamesItselfAndTheLine)
     const std::string message = FromGbk(arena.Message()).toStdString();
     EXPECT_NE(message.find("bad.arena"), std::string::npos) << message;
     EXPECT_NE(message.find("第3行: “wall”需要4个数"), std::string::npos) << message;
+}
+
+// A huge file is refused by its size before it is read; an endless device
+// and a pipe nobody writes are read no further than the limit, never waited on.
+TEST(ArenaFilesTest, HugeFilesDevicesAndPipesAreRefusedWithoutReadingThemWhole)
+{
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.arena"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("talvex-arena 1\nsize 500 500\n");
+        ASSERT_TRUE(file.resize(qint64(1) << 30)); // sparse: nothing on the disk
+    }
+    const QString pipe = dir.filePath(QStringLiteral("pipe.arena"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, const char*> cases[] = {
+        {huge, "太大"},
+        {QStringLiteral("/dev/zero"), "larger than 4 MB"},
+        {pipe, "文件是空的"},
+    };
+    for (const auto& [path, expected] : cases) {
+        const Result<Arena> arena = ReadArenaFile(path.toStdString());
+        ASSERT_FALSE(arena) << path.toStdString();
+        const std::string message = FromGbk(arena.Message()).toStdString();
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
 }
 
 } // namespace

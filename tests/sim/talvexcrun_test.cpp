@@ -133,16 +133,18 @@ TEST_F(TalvexcRunTest, ExitCodes)
     } const cases[] = {
         {{good}, 0, ""},
         {{bad}, 1, "第3行"},
-        {{fault}, 1, "第4行: 除数为0"}, // a run-time error
+        {{fault}, 1, "第4行: 除数是0, 程序运行到这里会停止"}, // a run-time error, the checker's words
         {{m_dir.filePath("missing.txt")}, 1, "missing.txt"},
         {{"--arena", arena, good}, 1, "size"},
         {{"--arena", "nowhere", good}, 1, "找不到场地“nowhere”"},
-        {{}, 2, "Usage"},
-        {{"--seconds", "0", good}, 2, "Usage"},
-        {{"--seconds", "x", good}, 2, "Usage"},
-        {{"--clap", "-5", good}, 2, "Usage"},
-        {{"--speed", "2", good}, 2, "Usage"},
-        {{good, good}, 2, "Usage"},
+        {{}, 2, "用法"},
+        // A bad value names its option.
+        {{"--seconds", "0", good}, 2, "选项 --seconds 的值“0”无效"},
+        {{"--seconds", "x", good}, 2, "选项 --seconds 的值“x”无效"},
+        {{"--clap", "-5", good}, 2, "选项 --clap 的值“-5”无效"},
+        {{"--max-records", "0", good}, 2, "选项 --max-records 的值“0”无效"},
+        {{"--speed", "2", good}, 2, "用法"},
+        {{good, good}, 2, "用法"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Run(c.args);

@@ -33,13 +33,26 @@ int RunArenaRobot(int argc, char** argv, PtyLine& line, const Options& options)
     if (!options.tracePath.empty()) {
         trace.open(options.tracePath, std::ios::binary | std::ios::trunc);
         if (!trace) {
-            std::fprintf(stderr, "talvex-robot: cannot write %s\n", options.tracePath.c_str());
+            std::fprintf(stderr, u8"talvex-robot: 无法写记录文件 %s\n", options.tracePath.c_str());
             return 1;
         }
-        QObject::connect(&window, &sim::SimulatorWindow::Record, [&trace](const sim::TraceRecord& record) {
-            trace << sim::TraceJson(record) << '\n';
-            trace.flush();
-        });
+        QObject::connect(
+            &window, &sim::SimulatorWindow::Record,
+            [&trace, &options, limit = options.maxRecords, written = 0L](const sim::TraceRecord& record) mutable {
+                if (!trace)
+                    return;
+                if (limit > 0 && written == limit) {
+                    std::fprintf(stderr, u8"talvex-robot: 已写满 --max-records 的 %ld 条记录，不再写记录\n", limit);
+                    ++written;
+                }
+                if (limit > 0 && written >= limit)
+                    return;
+                trace << sim::TraceJson(record) << '\n';
+                trace.flush();
+                ++written;
+                if (!trace)
+                    std::fprintf(stderr, u8"talvex-robot: 无法写记录文件 %s\n", options.tracePath.c_str());
+            });
     }
     window.show();
 

@@ -44,31 +44,31 @@ bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& bytes)
 
 const char* UsageText()
 {
-    return "usage: talvex-robot [options]\n"
-           "\n"
-           "Plays the robot's side of a download on a pseudo-terminal. The first line\n"
-           "on standard output is the device to open as the serial port.\n"
-           "\n"
-           "Packets are counted as they arrive within one transfer: 0 is the command\n"
-           "packet, 1 the header, 2 + k data packet k.\n"
-           "\n"
-           "  --out FILE            write the received program to FILE\n"
-           "  --log FILE            write every byte received, raw, to FILE\n"
-           "  --loop                serve transfer after transfer instead of exiting\n"
-           "  --linger MS           after a transfer, keep the line open this long (2000)\n"
-           "  --idle MS             give up when the host sends nothing this long (60000)\n"
-           "  --first-reply HEX     data of the first reply packet (default 4F4B)\n"
-           "  --reject K:N[:BYTE]   answer packet K with BYTE (hex, default A5) N times\n"
-           "  --corrupt-reply R:N   send reply R (0 first, 1 grant) with a wrong sum N times\n"
-           "  --refuse-grant        answer the header with AA 55 instead of AA AA\n"
-           "  --short-grant         answer the header with the single data byte AA\n"
-           "  --silent-after K      once packet K has arrived, answer nothing any more\n"
-           "  --close-after K       once packet K has arrived, close the line and exit\n"
-           "  --arena [NAME|FILE]   open the simulator window on an arena (room by default)\n"
-           "                        and run every program received; stays until closed\n"
-           "  --trace FILE          with --arena: write each run's trace to FILE as JSON Lines\n"
-           "  --speed N             with --arena: run the clock at 1, 4 or 16 times real time\n"
-           "  --help                show this text\n";
+    return u8"用法：talvex-robot [选项]\n"
+           u8"\n"
+           u8"在伪终端上扮演机器人一方，接收下载。标准输出的第一行是要当作串口打开的设备。\n"
+           u8"\n"
+           u8"数据包在一次传送中按到达顺序计数：0 是命令包，1 是头包，2 + k 是第 k 个数据包。\n"
+           u8"\n"
+           u8"  --out FILE            把收到的程序写到 FILE\n"
+           u8"  --log FILE            把收到的每个字节原样写到 FILE\n"
+           u8"  --loop                一次传送后不退出，接着接收下一次\n"
+           u8"  --linger MS           传送结束后线路再保持这么多毫秒（2000）\n"
+           u8"  --idle MS             主机这么多毫秒没有发送就放弃（60000）\n"
+           u8"  --first-reply HEX     第一个应答包的数据（十六进制，默认 4F4B）\n"
+           u8"  --reject K:N[:BYTE]   对第 K 个包回答 BYTE（十六进制，默认 A5），共 N 次\n"
+           u8"  --corrupt-reply R:N   应答 R（0 第一个应答，1 准许）的校验和错 N 次\n"
+           u8"  --refuse-grant        对头包回答 AA 55，而不是 AA AA\n"
+           u8"  --short-grant         对头包只回答一个数据字节 AA\n"
+           u8"  --silent-after K      第 K 个包到达后不再应答\n"
+           u8"  --close-after K       第 K 个包到达后关闭线路并退出\n"
+           u8"  --arena [NAME|FILE]   打开场地（默认空房间）上的仿真窗口，运行收到的每个程序；\n"
+           u8"                        窗口关闭前一直等待下载\n"
+           u8"  --trace FILE          与 --arena 同用：把每次运行的记录按 JSON Lines 写到 FILE；\n"
+           u8"                        状态每变一次一行，约 200 字节，闪烁 LED 的循环每小时可达数 GB\n"
+           u8"  --max-records N       与 --trace 同用：最多写 N 条记录，之后不再写\n"
+           u8"  --speed N             与 --arena 同用：时钟以实际时间的 1、4 或 16 倍运行\n"
+           u8"  --help                显示本说明\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& message, bool& help)
@@ -78,7 +78,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
         const std::string name = argv[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) {
-                message = name + " needs a value";
+                message = name + u8" 需要一个值";
                 return false;
             }
             out = argv[++i];
@@ -98,11 +98,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
         } else if (name == "--trace") {
             if (!value(options.tracePath))
                 return false;
+        } else if (name == "--max-records") {
+            if (!value(text))
+                return false;
+            if (!ParseInt(text, 10, number) || number < 1) {
+                message = u8"--max-records 的值须是正整数";
+                return false;
+            }
+            options.maxRecords = number;
         } else if (name == "--speed") {
             if (!value(text))
                 return false;
             if (!ParseInt(text, 10, number) || (number != 1 && number != 4 && number != 16)) {
-                message = "--speed takes 1, 4 or 16";
+                message = u8"--speed 的值须是 1、4 或 16";
                 return false;
             }
             options.speed = static_cast<int>(number);
@@ -120,14 +128,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
             if (!value(text))
                 return false;
             if (!ParseHexBytes(text, options.firstReply)) {
-                message = "--first-reply takes 1 to 256 bytes in hex";
+                message = u8"--first-reply 的值须是 1 到 256 个字节的十六进制";
                 return false;
             }
         } else if (name == "--linger" || name == "--idle" || name == "--silent-after" || name == "--close-after") {
             if (!value(text))
                 return false;
             if (!ParseInt(text, 10, number) || number < 0) {
-                message = name + " takes a number";
+                message = name + u8" 的值须是非负整数";
                 return false;
             }
             int& target = name == "--linger"         ? options.lingerMs
@@ -146,7 +154,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
             if ((parts.size() != 2 && parts.size() != 3) || !ParseInt(parts[0], 10, packet) ||
                 !ParseInt(parts[1], 10, times) || (parts.size() == 3 && !ParseInt(parts[2], 16, byte)) || packet < 0 ||
                 times < 0 || byte < 0 || byte > 0xFF) {
-                message = "--reject takes K:N or K:N:BYTE";
+                message = u8"--reject 的值须是 K:N 或 K:N:BYTE";
                 return false;
             }
             rejection.packet = static_cast<int>(packet);
@@ -161,21 +169,25 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& message,
             long times = 0;
             if (parts.size() != 2 || !ParseInt(parts[0], 10, reply) || !ParseInt(parts[1], 10, times) || reply < 0 ||
                 reply > 1 || times < 0) {
-                message = "--corrupt-reply takes R:N with R 0 or 1";
+                message = u8"--corrupt-reply 的值须是 R:N，R 为 0 或 1";
                 return false;
             }
             options.corruptions.push_back({static_cast<int>(reply), static_cast<int>(times)});
         } else {
-            message = "unknown option " + name;
+            message = u8"未知的选项 " + name;
             return false;
         }
     }
     if ((!options.tracePath.empty() || options.speed != 1) && !options.arena) {
-        message = "--trace and --speed go with --arena";
+        message = u8"--trace 和 --speed 只能与 --arena 同用";
         return false;
     }
     if (options.refuseGrant && options.shortGrant) {
-        message = "--refuse-grant and --short-grant exclude each other";
+        message = u8"--refuse-grant 和 --short-grant 不能同用";
+        return false;
+    }
+    if (options.maxRecords > 0 && options.tracePath.empty()) {
+        message = u8"--max-records 只能与 --trace 同用";
         return false;
     }
     return true;

@@ -37,6 +37,7 @@ struct Options {
     std::string arenaName = "room";
     std::string tracePath; // the runs' JSON Lines, as talvexc run prints them
     int speed = 1;
+    long maxRecords = 0; // with --trace: records written at most, 0 for no limit
 };
 
 // Fills options from the command line; false with message set on bad usage,

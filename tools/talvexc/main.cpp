@@ -28,33 +28,34 @@ struct Command {
 
 // One line per command.
 const Command kCommands[] = {
-    {"gen", "gen FILE.lcc   print the program text of a project (GBK, CR LF after every line)", RunGenCommand},
-    {"fmt", "fmt FILE.lcc   print the project file as the editor saves it after opening it", RunFmtCommand},
+    {"gen", u8"gen FILE.lcc   输出项目生成的程序文本（GBK，每行以 CR LF 结束）", RunGenCommand},
+    {"fmt", u8"fmt FILE.lcc   输出编辑器打开后保存的项目文件", RunFmtCommand},
     {"check",
-     "check FILE...  check program texts and projects: FILE:LINE:COL: 错误|警告: message, in UTF-8;\n"
-     "                 exit 1 when any file has an error",
+     u8"check FILE...  按机器人语言的规则检查程序文本和项目：FILE:LINE:COL: 错误|警告: 说明，UTF-8；\n"
+     u8"                 任一文件有错误时退出状态为 1",
      RunCheckCommand},
     {"import",
-     "import FILE.txt   print the project file the editor saves after turning the program text into a\n"
-     "                 flowchart; errors that prevent it: FILE:LINE:COL: 错误: message on stderr, exit 1",
+     u8"import FILE.txt   输出把程序文本转成流程图后编辑器保存的项目文件；\n"
+     u8"                 无法转换时在标准错误上列出 FILE:LINE:COL: 错误: 说明，退出状态为 1",
      RunImportCommand},
-    {"export",
-     "export FILE.lcc OUT.png|OUT.svg|OUT.pdf   draw the flowchart as the editor does (PNG at 2x, PDF in A4 pages)",
+    {"export", u8"export FILE.lcc OUT.png|OUT.svg|OUT.pdf   按编辑器的画法画出流程图（PNG 两倍大小，PDF 为 A4 页）",
      RunExportCommand},
-    {"send", "send --port DEVICE FILE   download a program text file to the robot", ::RunSendCommand},
+    {"send", u8"send --port DEVICE FILE   把程序文本文件下载到机器人", ::RunSendCommand},
     {"run",
-     "run [--arena NAME|FILE] [--seconds S] [--clap MS]... FILE\n"
-     "                 run a project or program text on the simulated robot; JSON Lines on stdout",
+     u8"run [--arena NAME|FILE] [--seconds S] [--clap MS]... [--max-records N] FILE\n"
+     u8"                 在仿真机器人上运行项目或程序文本；标准输出上每次状态变化一行 JSON，\n"
+     u8"                 每行约 200 字节：闪烁 LED 的循环运行 600 秒可写出数百 MB，\n"
+     u8"                 --max-records N 在写满 N 行后停止运行",
      RunRunCommand},
 };
 
 void PrintUsage(std::FILE* out)
 {
-    std::fputs("Usage: talvexc COMMAND ARGS...\n\nCommands:\n", out);
+    std::fputs(u8"用法：talvexc COMMAND ARGS...\n\n命令：\n", out);
     for (const Command& command : kCommands)
         std::fprintf(out, "  talvexc %s\n", command.synopsis);
-    std::fputs("  talvexc --help        show this text\n\n"
-               "Exit status: 0 done, 1 the file could not be read or used, 2 wrong usage.\n",
+    std::fputs(u8"  talvexc --help        显示本说明\n\n"
+               u8"退出状态：0 完成，1 文件无法读取或使用、输出无法写出，2 用法错误。\n",
                out);
 }
 
@@ -73,11 +74,11 @@ int Main(const QStringList& arguments)
     const QString& name = arguments.at(1);
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
         PrintUsage(stdout);
-        return kExitOk;
+        return FinishOutput(kExitOk);
     }
     for (const Command& command : kCommands) {
         if (name == QLatin1String(command.name))
-            return command.run(arguments.mid(2));
+            return FinishOutput(command.run(arguments.mid(2)));
     }
     return UsageError();
 }

@@ -37,7 +37,7 @@ int RunGenCommand(const QStringList& args)
         std::vector<BlockRecord> records;
         records.reserve(blocks.size());
         for (const ProjectBlock& block : blocks)
-            records.push_back({block.kindCode, block.nodeText});
+            records.push_back({block.kindCode, block.nodeText, block.node});
         std::vector<std::string> program;
         if (const Status status = GenerateProgram(records, program); !status) {
             WriteError(status.Message());
@@ -67,8 +67,13 @@ int WriteProjectOf(const std::vector<std::string_view>& nodeTexts)
         WriteError(status.Message());
         return kExitFailed;
     }
-    // The bytes Save writes for that flowchart.
-    WriteOut(SerialiseProject(document));
+    // The bytes Save writes for that flowchart, if they can be opened again.
+    const std::string bytes = SerialiseProject(document);
+    if (const Status fits = CheckProjectSize(bytes); !fits) {
+        WriteError(fits.Message());
+        return kExitFailed;
+    }
+    WriteOut(bytes);
     return kExitOk;
 }
 

@@ -7,10 +7,10 @@
 #include "link/portnames.h"
 #include "link/robotlink.h"
 #include "model/gbk.h"
+#include "project/filebytes.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 
 #include <cstdio>
 #include <memory>
@@ -62,15 +62,21 @@ int RunSendCommand(const QStringList& args)
     if (!QCoreApplication::instance())
         ownApp = std::make_unique<QCoreApplication>(argc, argv);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cli::WriteError(ToGbk(path + QStringLiteral(": ") + file.errorString()));
+    // Read as the editor reads files: a pipe is never waited on, and an
+    // endless device stops at the longest program text there is.
+    const Result<std::string> text = ReadWholeFile(path, static_cast<qint64>(lang::kMaxProgramBytes));
+    if (!text) {
+        cli::WriteError(text.Message());
         return cli::kExitFailed;
     }
-    const std::vector<std::string> lines = SplitLines(file.readAll().toStdString());
-    file.close();
+    const std::vector<std::string> lines = SplitLines(*text);
     if (lines.empty()) {
         cli::WriteError(Gbk(u8"程序为空，没有下载"));
+        return cli::kExitFailed;
+    }
+    // Refused before the port is opened, as the download preparation refuses it.
+    if (StripCommentLines(lines).empty()) {
+        cli::WriteError(Gbk(u8"程序里只有注释或空行，清理后没有可下载的内容，没有下载"));
         return cli::kExitFailed;
     }
 

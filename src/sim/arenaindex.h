@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sim/geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace talvex::sim {
+
+struct Arena;
+
+// A uniform grid over the arena that lists, for every cell, the walls and
+// obstacles and the pieces of floor marks (a line's segments, a whole area)
+// that reach into it. A question about a point or a small disc then looks
+// only at what is near, so a step of the simulation costs the same in an
+// empty room as in an arena of a hundred thousand walls.
+class ArenaIndex {
+  public:
+    explicit ArenaIndex(const Arena& arena);
+
+    // Whether the index still describes the arena: built from its size and
+    // its counts of walls, obstacles and marks. An arena changed by hand after
+    // reading falls back to looking at everything.
+    bool Describes(const Arena& arena) const;
+
+    // As DiscHitsWall and FloorGreyAt, on the cells around p.
+    bool DiscHitsWall(const Arena& arena, Vec2 p, double radius) const;
+    int FloorGreyAt(const Arena& arena, Vec2 p) const;
+
+  private:
+    struct Range {
+        int x0, y0, x1, y1; // cells, inclusive
+    };
+    // A piece of floor paint: a mark, and for a line the segment from its
+    // corner `segment` to the next.
+    struct Paint {
+        uint32_t mark;
+        uint32_t segment;
+    };
+
+    Range CellsAround(Vec2 min, Vec2 max) const;
+    size_t CellOf(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_columns) + x; }
+
+    double m_width;
+    double m_height;
+    size_t m_walls;
+    size_t m_obstacles;
+    size_t m_marks;
+    double m_cell = 1;
+    int m_columns = 1;
+    int m_rows = 1;
+    // Compressed rows: the entries of cell c are [start[c], start[c + 1]).
+    // Solid entries count walls first, then obstacles; both tables keep the
+    // order of the arena file within a cell.
+    std::vector<uint32_t> m_solidStart;
+    std::vector<uint32_t> m_solid;
+    std::vector<uint32_t> m_paintStart;
+    std::vector<Paint> m_paint;
+};
+
+} // namespace talvex::sim
