@@ -6,8 +6,9 @@
 
 #include <QRegularExpression>
 
-#include <setupapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <setupapi.h>
 
 namespace talvex {
 

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace talvex {
 namespace {
@@ -238,6 +240,8 @@ TEST_F(ExportTest, UnwritableTargetIsReportedAndLeavesNothing)
     EXPECT_FALSE(ExportFlowchart(m_canvas, Path("chart.bmp"), QStringLiteral("x")).Ok());
 }
 
+// File-size limits stand in for a full disk; POSIX only.
+#ifndef _WIN32
 // A file-size limit makes writes past it fail as on a full disk; the limit
 // goes back when the guard does.
 class FileSizeLimit {
@@ -294,6 +298,8 @@ TEST_F(ExportTest, FullDiskKeepsTheOldFileAndSaysWhy)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QLatin1String(name)});
     }
 }
+
+#endif // _WIN32
 
 // A viewer without "宋体" finds the same faces the canvas falls back on.
 TEST_F(ExportTest, SvgTextNamesTheCanvasFallbackFaces)

@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace talvex::sim {
 namespace {
@@ -211,13 +215,13 @@ TEST(ArenaFilesTest, HugeFilesDevicesAndPipesAreRefusedWithoutReadingThemWhole)
         file.write("talvex-arena 1\nsize 500 500\n");
         ASSERT_TRUE(file.resize(qint64(1) << 30)); // sparse: nothing on the disk
     }
+    std::vector<std::pair<QString, const char*>> cases = {{huge, "太大"}};
+#ifndef _WIN32
     const QString pipe = dir.filePath(QStringLiteral("pipe.arena"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const std::pair<QString, const char*> cases[] = {
-        {huge, "太大"},
-        {QStringLiteral("/dev/zero"), "larger than 4 MB"},
-        {pipe, "文件是空的"},
-    };
+    cases.push_back({QStringLiteral("/dev/zero"), "larger than 4 MB"});
+    cases.push_back({pipe, "文件是空的"});
+#endif
     for (const auto& [path, expected] : cases) {
         const Result<Arena> arena = ReadArenaFile(path.toStdString());
         ASSERT_FALSE(arena) << path.toStdString();
