@@ -52,10 +52,10 @@ for exe in "$cross"/tests/tests_*.exe; do
   (cd "$cross/tests" && QT_QPA_PLATFORM=offscreen timeout 900 "$WINE64" "$exe" --gtest_brief=1 >"$log" 2>&1)
   rc=$?
   set -e
+  ran="$(sed -n 's/.*\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log" | tail -1)"
   passed="$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)"
-  failed="$(sed -n 's/.*\[  FAILED  \] \([0-9]*\) test.*, listed below.*/\1/p' "$log" | tail -1)"
   passed="${passed:-0}"
-  failed="${failed:-0}"
+  failed=$((${ran:-0} - passed))
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
   if [ "$rc" -ne 0 ]; then

@@ -63,47 +63,46 @@ struct SerialLine::Impl {
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::mutex handleMutex; // handle, for PendingOutput from the worker
     HANDLE stopEvent = nullptr;
+    HANDLE writeEvent = nullptr; // one for every write: each costs a system call
     std::thread reader;
 
     std::mutex bufferMutex;
     QByteArray buffer;
     bool notified = false;
 
+    // One read at a time is pending: it completes once bytes have arrived and
+    // the line has then been quiet for a moment (the read timeouts), so the
+    // bytes reach the queue at once, without polling. Stopping cancels it.
     void ReadLoop(HANDLE line)
     {
         OVERLAPPED overlapped = {};
         overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         char bytes[4096];
-        for (;;) {
+        bool failed = false;
+        while (WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) {
             ResetEvent(overlapped.hEvent);
             DWORD got = 0;
-            DWORD error = ERROR_SUCCESS;
             if (!ReadFile(line, bytes, sizeof bytes, &got, &overlapped)) {
-                error = GetLastError();
-                if (error != ERROR_IO_PENDING)
+                if (GetLastError() != ERROR_IO_PENDING) {
+                    failed = true;
                     break;
+                }
                 HANDLE waits[2] = {overlapped.hEvent, stopEvent};
                 if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
                     CancelIo(line);
                     GetOverlappedResult(line, &overlapped, &got, TRUE);
-                    error = ERROR_OPERATION_ABORTED;
                     break;
                 }
                 if (!GetOverlappedResult(line, &overlapped, &got, FALSE)) {
-                    error = GetLastError();
+                    failed = GetLastError() != ERROR_OPERATION_ABORTED;
                     break;
                 }
-                error = ERROR_SUCCESS;
             }
             if (got > 0)
                 Deliver(bytes, got);
-            if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0) {
-                error = ERROR_OPERATION_ABORTED;
-                break;
-            }
         }
         CloseHandle(overlapped.hEvent);
-        if (WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) {
+        if (failed && WaitForSingleObject(stopEvent, 0) != WAIT_OBJECT_0) {
             // The device failed under us (unplugged); tell the line's thread.
             QMetaObject::invokeMethod(
                 owner, [line = owner] { emit line->Lost(); }, Qt::QueuedConnection);
@@ -188,13 +187,13 @@ bool SerialLine::Open(const QString& device, QString& error)
         return false;
     }
     SetupComm(line, 4096, 4096);
-    // A read returns as soon as any byte is there, or after a short while
-    // with nothing, so the reader thread notices a stop; a write may not
-    // block for longer than the link's own limit.
+    // A read waits for the first byte without limit and returns when the line
+    // has been quiet for a millisecond after it; a write may not block for
+    // longer than the link's own limit.
     COMMTIMEOUTS timeouts = {};
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-    timeouts.ReadTotalTimeoutConstant = 200;
+    timeouts.ReadIntervalTimeout = 1;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 2000;
     SetCommTimeouts(line, &timeouts);
@@ -210,6 +209,7 @@ bool SerialLine::Open(const QString& device, QString& error)
         m_impl->notified = false;
     }
     m_impl->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_impl->writeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_impl->reader = std::thread([impl = m_impl.get(), line] { impl->ReadLoop(line); });
     return true;
 }
@@ -225,6 +225,10 @@ void SerialLine::Close()
     }
     if (line != INVALID_HANDLE_VALUE)
         CloseHandle(line);
+    if (m_impl->writeEvent) {
+        CloseHandle(m_impl->writeEvent);
+        m_impl->writeEvent = nullptr;
+    }
 }
 
 bool SerialLine::IsOpen() const
@@ -247,7 +251,7 @@ bool SerialLine::Write(const char* data, qint64 size)
         return false;
     HANDLE line = m_impl->handle;
     OVERLAPPED overlapped = {};
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    overlapped.hEvent = m_impl->writeEvent;
     bool ok = true;
     while (size > 0 && ok) {
         DWORD written = 0;
@@ -257,7 +261,6 @@ bool SerialLine::Write(const char* data, qint64 size)
         data += written;
         size -= written;
     }
-    CloseHandle(overlapped.hEvent);
     return ok;
 }
 

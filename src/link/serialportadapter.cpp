@@ -16,6 +16,14 @@ namespace {
 // One byte at 115200 baud, 10 bit times.
 constexpr std::chrono::microseconds kByteTime{87};
 constexpr std::chrono::microseconds kHandOverSpin{100};
+#ifdef Q_OS_WIN
+// Windows sleeps in whole timer ticks (1 to 15.6 ms), two orders of magnitude
+// longer than a byte takes on the line: the transmit buffer is watched
+// without sleeping for this long before the wait falls back to sleeps.
+constexpr std::chrono::microseconds kDrainSpin{20000};
+#else
+constexpr std::chrono::microseconds kDrainSpin{0};
+#endif
 
 } // namespace
 
@@ -123,6 +131,7 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
             return false;
     }
     // The byte is with the system; wait until it has left the transmit buffer.
+    const auto drainSpinEnd = std::chrono::steady_clock::now() + kDrainSpin;
     for (;;) {
         const long pending = m_port.PendingOutput();
         if (pending < 0)
@@ -136,7 +145,10 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
             if (m_interrupted)
                 return false;
         }
-        std::this_thread::sleep_for(std::min(kByteTime * pending, std::chrono::microseconds(2000)));
+        if (std::chrono::steady_clock::now() < drainSpinEnd)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::min(kByteTime * pending, std::chrono::microseconds(2000)));
     }
 }
 

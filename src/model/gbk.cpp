@@ -7,6 +7,12 @@
 #include <array>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace talvex {
 
 namespace {
@@ -36,10 +42,74 @@ struct GbkTables {
     char16_t Pair(unsigned char lead, unsigned char trail) const { return pairs[(lead - 0x80u) * 256u + trail]; }
 };
 
+// Whether byteCount bytes decoded to one character of their own. A single
+// byte decoded into the private-use area (0xFF) is no character either; it is
+// shown as the raw byte it is.
+bool IsOneCharacter(const QString& decoded, size_t byteCount)
+{
+    return decoded.size() == 1 && decoded.at(0) != QChar::ReplacementCharacter && decoded.at(0).unicode() >= 0x80 &&
+           !IsRawByteChar(decoded.at(0).unicode()) &&
+           !(byteCount == 1 && decoded.at(0).category() == QChar::Other_PrivateUse);
+}
+
+// Records that bytes (one byte or a lead and trail byte) stand for c.
+void Keep(GbkTables& tables, const std::string& bytes, char16_t c)
+{
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1) {
+        tables.single[first] = c;
+        tables.bytesOf.insert(c, first);
+    } else {
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        tables.pairs[(first - 0x80u) * 256u + second] = c;
+        tables.bytesOf.insert(c, static_cast<uint16_t>(first << 8 | second));
+    }
+}
+
+#ifdef Q_OS_WIN
+// Qt converts GBK only through ICU, which the Windows build has not; Windows
+// itself knows the code page (936), and that is the converter there.
+constexpr UINT kGbkCodePage = 936;
+
+QString DecodeWithCodePage(const char* bytes, int size)
+{
+    const int length = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
+    if (length <= 0)
+        return QString(QChar::ReplacementCharacter);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes, size, wide.data(), length);
+    return QString::fromStdWString(wide);
+}
+
+QByteArray EncodeWithCodePage(QStringView text)
+{
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide, size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return QByteArray("?");
+    QByteArray bytes(length, '\0');
+    WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide, size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+#endif
+
 // Decodes each candidate sequence on its own, then keeps those whose single
 // character encodes back to the same bytes.
 void AddCandidates(GbkTables& tables, const std::vector<std::string>& candidates)
 {
+#ifdef Q_OS_WIN
+    // The code page functions would take a lead byte and the separator after
+    // it as one pair, so each candidate is converted alone.
+    for (const std::string& bytes : candidates) {
+        const QString one = DecodeWithCodePage(bytes.data(), static_cast<int>(bytes.size()));
+        if (!IsOneCharacter(one, bytes.size()) ||
+            EncodeWithCodePage(one) != QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
+            continue;
+        Keep(tables, bytes, one.at(0).unicode());
+    }
+#else
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     // The candidates travel as one text, separated by LF, which no GBK
@@ -55,13 +125,7 @@ void AddCandidates(GbkTables& tables, const std::vector<std::string>& candidates
     QString chars;
     for (qsizetype i = 0; i < static_cast<qsizetype>(candidates.size()); ++i) {
         const QString& one = decoded.at(i);
-        // A single byte decoded into the private-use area (0xFF) is no
-        // character either; it is shown as the raw byte it is.
-        const bool usable =
-            one.size() == 1 && one.at(0) != QChar::ReplacementCharacter && one.at(0).unicode() >= 0x80 &&
-            !IsRawByteChar(one.at(0).unicode()) &&
-            !(candidates[static_cast<size_t>(i)].size() == 1 && one.at(0).category() == QChar::Other_PrivateUse);
-        chars += usable ? one.at(0) : QChar(u'?');
+        chars += IsOneCharacter(one, candidates[static_cast<size_t>(i)].size()) ? one.at(0) : QChar(u'?');
         chars += QLatin1Char('\n');
     }
     const QList<QByteArray> encoded = QByteArray(encoder(chars)).split('\n');
@@ -72,17 +136,9 @@ void AddCandidates(GbkTables& tables, const std::vector<std::string>& candidates
         const QByteArray& back = encoded.at(static_cast<qsizetype>(i));
         if (back != QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())))
             continue;
-        const char16_t c = chars.at(static_cast<qsizetype>(i) * 2).unicode();
-        const auto first = static_cast<unsigned char>(bytes[0]);
-        if (bytes.size() == 1) {
-            tables.single[first] = c;
-            tables.bytesOf.insert(c, first);
-        } else {
-            const auto second = static_cast<unsigned char>(bytes[1]);
-            tables.pairs[(first - 0x80u) * 256u + second] = c;
-            tables.bytesOf.insert(c, static_cast<uint16_t>(first << 8 | second));
-        }
+        Keep(tables, bytes, chars.at(static_cast<qsizetype>(i) * 2).unicode());
     }
+#endif
 }
 
 GbkTables BuildTables()
@@ -177,8 +233,12 @@ std::string ToGbk(const QString& text)
             // Characters GBK has no code for (a surrogate pair, an emoji) go
             // through the converter, which gives its replacement.
             const qsizetype length = QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1;
+#ifdef Q_OS_WIN
+            const QByteArray encoded = EncodeWithCodePage(QStringView(text).mid(i, length));
+#else
             QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
             const QByteArray encoded = encoder(QStringView(text).mid(i, length));
+#endif
             bytes.append(encoded.constData(), static_cast<size_t>(encoded.size()));
             i += length - 1;
         }

@@ -82,7 +82,12 @@ std::string FindingLine(const QString& file, int line, int column, lang::Severit
 
 void WriteError(const std::string& gbkMessage)
 {
+#ifdef Q_OS_WIN
+    // main() set the console to UTF-8; the ANSI code page may lack Chinese.
+    const QByteArray local = Printable(FromGbk(gbkMessage)).toUtf8();
+#else
     const QByteArray local = Printable(FromGbk(gbkMessage)).toLocal8Bit();
+#endif
     std::fwrite(local.constData(), 1, static_cast<size_t>(local.size()), stderr);
     std::fputc('\n', stderr);
 }
