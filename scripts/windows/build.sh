@@ -52,8 +52,13 @@ cp "$PREFIX/plugins/platforms/qwindows.dll" "$PREFIX/plugins/platforms/qoffscree
 cp "$PREFIX/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
 cp "$ROOT/packaging/windows/qt.conf" "$stage/"
 # Qt's own Chinese texts (file dialogs, message box buttons), as on Linux.
+# The test programs find them beside the Qt they run with.
+mkdir -p "$PREFIX/translations"
 for qm in qtbase_zh_CN.qm qt_zh_CN.qm; do
-  if [ -f "/usr/share/qt6/translations/$qm" ]; then cp "/usr/share/qt6/translations/$qm" "$stage/translations/"; fi
+  if [ -f "/usr/share/qt6/translations/$qm" ]; then
+    cp "/usr/share/qt6/translations/$qm" "$stage/translations/"
+    cp "/usr/share/qt6/translations/$qm" "$PREFIX/translations/"
+  fi
 done
 x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll
 

@@ -88,7 +88,8 @@ window_seconds() { # program...: seconds until a TALVEX window is mapped
 "$WINE64" cmd /c exit >/dev/null 2>&1 || true
 if win_start="$(window_seconds "$WINE64" "$stage/talvex.exe")"; then
   sleep 3
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$BUILD_DIR/windows-screenshot.png"
+  window="$(xwininfo -root -tree | grep 'TALVEX流程图' | head -1 | awk '{print $1}')"
+  xwd -id "$window" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$BUILD_DIR/windows-screenshot.png"
   say "editor under Wine: window after $win_start s; screenshot $BUILD_DIR/windows-screenshot.png"
 else
   say "FAIL the editor showed no window under Wine"

@@ -155,13 +155,14 @@ void FlowList::BuildNewFlowchart()
     auto* start = static_cast<TStartPanel*>(m_items.emplace_back(std::make_unique<TStartPanel>(m_canvas)).get());
     auto* spot = static_cast<TNormalSpot*>(m_items.emplace_back(std::make_unique<TNormalSpot>(m_canvas)).get());
     auto* end = static_cast<TEndPanel*>(m_items.emplace_back(std::make_unique<TEndPanel>(m_canvas)).get());
+    // Before the selection: its filter tells the terminals apart by these.
+    StartObject = start->Object;
+    EndObject = end->Object;
     m_canvas.SelectExclusively(spot->Marker);
     SetItemLeft(start, kColumnLeft);
     SetItemLeft(spot, kColumnLeft);
     SetItemLeft(end, kColumnLeft);
     RelayoutFlowchart();
-    StartObject = start->Object;
-    EndObject = end->Object;
 }
 
 void FlowList::RelayoutFlowchart()
@@ -506,6 +507,10 @@ void FlowList::ClearFlowchart()
         std::unique_ptr<FlowItem> item = std::move(m_items.back());
         m_items.pop_back();
     }
+    // A new object may take a freed terminal's address; a stale pointer here
+    // would make the selection filter refuse it.
+    StartObject = nullptr;
+    EndObject = nullptr;
 }
 
 void FlowList::SelectionFilter(FcObject* object, FcConnection* connection, bool& allow) const

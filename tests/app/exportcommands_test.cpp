@@ -111,6 +111,9 @@ TEST_F(ExportCommandsTest, UnwritableFileGivesAMessage)
 
 TEST_F(ExportCommandsTest, PrintShowsTheSystemPrintDialog)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' print dialog is the system's own window, not a Qt dialog a test can answer";
+#endif
     QString seen;
     WithModal(
         [&](QDialog* dialog) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -127,8 +128,9 @@ TEST_F(StartupFileTest, ArgumentIsResolvedAgainstTheStartingFolder)
         {{QStringLiteral("talvex"), QString()}, QString()},
         {{QStringLiteral("talvex"), QStringLiteral("robot1.lcc")}, here + QStringLiteral("/robot1.lcc")},
         {{QStringLiteral("talvex"), QStringLiteral("sub/../a b.lcc")}, here + QStringLiteral("/a b.lcc")},
+        // An absolute path stays as it is (on Windows it gains the drive).
         {{QStringLiteral("talvex"), QStringLiteral("/srv/class/r.lcc"), QStringLiteral("x")},
-         QStringLiteral("/srv/class/r.lcc")},
+         QFileInfo(QStringLiteral("/srv/class/r.lcc")).absoluteFilePath()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StartupFileArgument(c.arguments), c.expected) << c.arguments.join(QLatin1Char(' ')).toStdString();

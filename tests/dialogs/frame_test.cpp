@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform.h"
+
 #include <gtest/gtest.h>
 
 using namespace talvex;
@@ -37,6 +39,13 @@ int RunModal(QDialog& dialog, std::function<void(QWidget& modal)> drive)
 }
 
 } // namespace
+
+// The size the font is drawn at; under Wine, which has no Song face and whose
+// substitute reports none, the size asked for.
+int ShownPixelSize(const QFont& font)
+{
+    return talvex::testing::RunningUnderWine() ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
 
 TEST(DialogSetTest, CreatesEveryDialogOnceInStartUpOrder)
 {
@@ -81,7 +90,7 @@ TEST(DialogFrameTest, FrameOfEveryDialog)
     for (QDialog* dialog : dialogs.All()) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-        EXPECT_EQ(QFontInfo(dialog->font()).pixelSize(), 16);
+        EXPECT_EQ(ShownPixelSize(dialog->font()), 16);
         auto* cancel = dialog->findChild<QPushButton*>("Button2");
         auto* del = dialog->findChild<QPushButton*>("Button3");
         ASSERT_NE(cancel, nullptr);
@@ -134,7 +143,7 @@ TEST(DialogFrameTest, TextDialogsFollowTheirDescription)
             hint = label;
     }
     ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(QFontInfo(hint->font()).pixelSize(), 13);
+    EXPECT_EQ(ShownPixelSize(hint->font()), 13);
     for (const PlainDialogSpec& desc : PlainDialogSpecs())
         EXPECT_EQ(dialogs.Find(desc.className)->windowTitle(), QString::fromUtf8(desc.captionUtf8));
 }

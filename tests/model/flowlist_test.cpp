@@ -245,9 +245,14 @@ TEST_F(FlowchartTest, ClearEmptiesListAndCanvas)
     EXPECT_EQ(flow.Count(), 0);
     EXPECT_TRUE(chart.Objects().empty());
     EXPECT_TRUE(chart.Connections().empty());
+    // The terminals are gone: a new object at a freed terminal's address must
+    // not be taken for one (the new flowchart's marker would stay unselected).
+    EXPECT_EQ(flow.StartObject, nullptr);
+    EXPECT_EQ(flow.EndObject, nullptr);
     flow.ClearFlowchart();
     EXPECT_EQ(flow.Count(), 0);
     flow.BuildNewFlowchart();
     EXPECT_EQ(flow.Count(), 3);
     EXPECT_EQ(chart.Objects().size(), 6u);
+    EXPECT_EQ(chart.SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
 }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <random>
 
 namespace talvex {
@@ -324,6 +326,10 @@ TEST_F(TalvexcTest, HelpIsChineseWithOptionNamesAsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
+#ifdef _WIN32
+        if (std::string_view(c.tool) == "talvex-robot")
+            continue; // the virtual robot needs a pseudo-terminal: Linux only
+#endif
         QProcess process;
         process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/") + QLatin1String(c.tool), {QStringLiteral("--help")});
         ASSERT_TRUE(process.waitForFinished(60000));

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform.h"
+
 #include <gtest/gtest.h>
 
 namespace talvex {
@@ -26,6 +28,8 @@ QFont PanelFont()
 // holds, the last one ending in "…"; every line within the panel's width.
 TEST(CaptionLayoutTest, WrapsThenElidesInsideThePanel)
 {
+    if (testing::RunningUnderWine())
+        GTEST_SKIP() << "the line counts are those of a Song face, which Wine lacks";
     const QFont font = PanelFont();
     const QFontMetricsF metrics(font);
     const struct {
