@@ -45,6 +45,7 @@ failures=0
 # 1. The whole GoogleTest suite, one program at a time.
 total_passed=0
 total_failed=0
+total_skipped=0
 for exe in "$cross"/tests/tests_*.exe; do
   name="$(basename "$exe" .exe)"
   log="$BUILD_DIR/$name.log"
@@ -54,8 +55,11 @@ for exe in "$cross"/tests/tests_*.exe; do
   set -e
   ran="$(sed -n 's/.*\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log" | tail -1)"
   passed="$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)"
+  skipped="$(sed -n 's/.*\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)"
   passed="${passed:-0}"
-  failed=$((${ran:-0} - passed))
+  skipped="${skipped:-0}"
+  failed=$((${ran:-0} - passed - skipped))
+  total_skipped=$((total_skipped + skipped))
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
   if [ "$rc" -ne 0 ]; then
@@ -63,10 +67,10 @@ for exe in "$cross"/tests/tests_*.exe; do
     say "FAIL $name (exit $rc): $passed passed, $failed failed; see $log"
     grep -E '^\[  FAILED  \]' "$log" | head -20 | tee -a "$report" || true
   else
-    say "ok   $name: $passed passed"
+    say "ok   $name: $passed passed, $skipped skipped"
   fi
 done
-say "GoogleTest under Wine: $total_passed passed, $total_failed failed"
+say "GoogleTest under Wine: $total_passed passed, $total_failed failed, $total_skipped skipped"
 
 # 2. The editor on the windows platform under Xvfb, and a screenshot.
 window_seconds() { # program...: seconds until a TALVEX window is mapped
