@@ -15,7 +15,12 @@ namespace {
 
 // One byte at 115200 baud, 10 bit times.
 constexpr std::chrono::microseconds kByteTime{87};
+#ifdef Q_OS_WIN
+// Waking a thread that sleeps costs more than the hand-over itself there.
+constexpr std::chrono::microseconds kHandOverSpin{2000};
+#else
 constexpr std::chrono::microseconds kHandOverSpin{100};
+#endif
 #ifdef Q_OS_WIN
 // Windows sleeps in whole timer ticks (1 to 15.6 ms), two orders of magnitude
 // longer than a byte takes on the line: the transmit buffer is watched
@@ -122,6 +127,9 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
     // line's own byte time.
     const auto spinEnd = std::chrono::steady_clock::now() + kHandOverSpin;
     while (m_handledTicket.load(std::memory_order_acquire) < ticket && std::chrono::steady_clock::now() < spinEnd) {
+#ifdef Q_OS_WIN
+        std::this_thread::yield();
+#endif
     }
     {
         std::unique_lock<std::mutex> lock(m_sendMutex);
