@@ -1,22 +1,13 @@
 // The arena reader must take any bytes: a refusal names its line, and an
 // accepted arena stays within the reader's bounds and answers the body's and
 // the sensors' questions anywhere, also far outside it.
+#include "require.h"
 #include "sim/arena.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

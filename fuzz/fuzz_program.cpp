@@ -1,21 +1,12 @@
 // The program parser must take any bytes: every finding points into the text,
 // and the tree's indices stay inside its arrays.
 #include "lang/program.h"
+#include "require.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

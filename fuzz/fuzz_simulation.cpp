@@ -2,6 +2,7 @@
 // line "====", then a program text. The run must end within its time limit
 // (the virtual clock, so a program that loops for ever still ends), with a
 // known reason, and the robot must stay inside the arena's bounds.
+#include "require.h"
 #include "sim/arena.h"
 #include "sim/simulation.h"
 
@@ -10,16 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -112,18 +112,22 @@ QStringList AvailablePortDevices()
 
 PortInfo PortForNumber(int number)
 {
+    return PortForNumber(number, AvailablePorts());
+}
+
+PortInfo PortForNumber(int number, const QList<PortInfo>& ports)
+{
 #ifdef Q_OS_WIN
     // Item n is COMn, whatever the system has; the adapter is named if known.
     if (qEnvironmentVariableIsEmpty("TALVEX_PORTS")) {
         const QString device = QStringLiteral("COM%1").arg(number);
-        for (const PortInfo& port : SystemPorts()) {
+        for (const PortInfo& port : ports) {
             if (port.device.compare(device, Qt::CaseInsensitive) == 0)
                 return port;
         }
         return PortInfo{device, 0, 0, QString()};
     }
 #endif
-    const QList<PortInfo> ports = AvailablePorts();
     if (number < 1 || number > ports.size())
         return PortInfo();
     return ports.at(number - 1);

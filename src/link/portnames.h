@@ -47,5 +47,7 @@ QString PortDeviceName(int number);
 
 // What is known of the port number stands for; device empty when there is none.
 PortInfo PortForNumber(int number);
+// The same, from a list AvailablePorts() gave.
+PortInfo PortForNumber(int number, const QList<PortInfo>& ports);
 
 } // namespace talvex

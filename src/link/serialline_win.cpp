@@ -158,13 +158,15 @@ bool SerialLine::Open(const QString& device, QString& error)
         error = SystemMessage(GetLastError());
         return false;
     }
-    DCB dcb = {};
-    dcb.DCBlength = sizeof dcb;
-    if (!GetCommState(line, &dcb)) {
+    auto refuse = [&error, line] {
         error = SystemMessage(GetLastError());
         CloseHandle(line);
         return false;
-    }
+    };
+    DCB dcb = {};
+    dcb.DCBlength = sizeof dcb;
+    if (!GetCommState(line, &dcb))
+        return refuse();
     dcb.BaudRate = CBR_115200;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -181,11 +183,8 @@ bool SerialLine::Open(const QString& device, QString& error)
     dcb.fErrorChar = FALSE;
     dcb.fNull = FALSE; // NUL bytes are data
     dcb.fAbortOnError = FALSE;
-    if (!SetCommState(line, &dcb)) {
-        error = SystemMessage(GetLastError());
-        CloseHandle(line);
-        return false;
-    }
+    if (!SetCommState(line, &dcb))
+        return refuse();
     SetupComm(line, 4096, 4096);
     // A read waits for the first byte without limit and returns when the line
     // has been quiet for a millisecond after it; a write may not block for

@@ -158,16 +158,8 @@ class SvgPaintEngine : public QPaintEngine {
                 drawPath(path);
                 continue;
             }
-            const QRectF r = m_transform.mapRect(rects[i]);
-            m_buffer += "<rect x=\"";
-            AppendNumber(m_buffer, r.x());
-            m_buffer += "\" y=\"";
-            AppendNumber(m_buffer, r.y());
-            m_buffer += "\" width=\"";
-            AppendNumber(m_buffer, r.width());
-            m_buffer += "\" height=\"";
-            AppendNumber(m_buffer, r.height());
-            m_buffer += '"';
+            m_buffer += "<rect";
+            AppendBox(m_transform.mapRect(rects[i]));
             AppendStyle(true, true);
             m_buffer += "/>\n";
             Flush(false);
@@ -264,16 +256,9 @@ class SvgPaintEngine : public QPaintEngine {
         buffer.open(QIODevice::WriteOnly);
         if (!image.copy(source.toAlignedRect()).save(&buffer, "PNG"))
             return;
-        const QRectF r = m_transform.mapRect(target);
-        m_buffer += "<image x=\"";
-        AppendNumber(m_buffer, r.x());
-        m_buffer += "\" y=\"";
-        AppendNumber(m_buffer, r.y());
-        m_buffer += "\" width=\"";
-        AppendNumber(m_buffer, r.width());
-        m_buffer += "\" height=\"";
-        AppendNumber(m_buffer, r.height());
-        m_buffer += "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,";
+        m_buffer += "<image";
+        AppendBox(m_transform.mapRect(target));
+        m_buffer += " preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,";
         m_buffer += png.toBase64();
         m_buffer += "\"/>\n";
         Flush(false);
@@ -321,6 +306,20 @@ class SvgPaintEngine : public QPaintEngine {
             return;
         m_buffer += QByteArray(" ") + name + "=\"";
         AppendNumber(m_buffer, colour.alphaF());
+        m_buffer += '"';
+    }
+
+    // The position and size of an element, as its x, y, width and height.
+    void AppendBox(const QRectF& r)
+    {
+        m_buffer += " x=\"";
+        AppendNumber(m_buffer, r.x());
+        m_buffer += "\" y=\"";
+        AppendNumber(m_buffer, r.y());
+        m_buffer += "\" width=\"";
+        AppendNumber(m_buffer, r.width());
+        m_buffer += "\" height=\"";
+        AppendNumber(m_buffer, r.height());
         m_buffer += '"';
     }
 

@@ -177,11 +177,11 @@ void TFormDownload::ShowDeviceName()
         LabelDevice->setText(m_openLabel);
         return;
     }
-    const PortInfo port = PortForNumber(ComboBox1->currentIndex() + 1);
+    const QList<PortInfo> ports = AvailablePorts();
+    const PortInfo port = PortForNumber(ComboBox1->currentIndex() + 1, ports);
     LabelDevice->setText(port.device.isEmpty() ? QString::fromUtf8(u8"(无此串口)") : PortLabel(port));
     // With no port at all, the likely reason is the cable or its driver.
-    const bool none = AvailablePorts().isEmpty();
-    if (none)
+    if (ports.isEmpty())
         LabelMessage->setText(NoPortsMessage());
     else if (LabelMessage->text() == NoPortsMessage())
         LabelMessage->clear();
