@@ -3,10 +3,10 @@
 // caption is laid out only as far as it can show in its panel, so the time
 // grows with N no faster than reading the file does.
 
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/ui/canvasview.h"
+#include "app/canvasview.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/flowlist.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
 #include "render/flowchartexport.h"

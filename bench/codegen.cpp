@@ -4,7 +4,7 @@
 #include "app/documentui.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/canvas.h"
+#include "diagram/canvas.h"
 #include "project/document.h"
 #include "sampleflowchart.h"
 

@@ -1,7 +1,7 @@
 // Zoomed painting and pasting a block in a large flowchart, with the canvas
 // widget attached as in the main window.
 
-#include "model/ui/canvasview.h"
+#include "app/canvasview.h"
 #include "project/blockclip.h"
 #include "project/document.h"
 #include "sampleflowchart.h"

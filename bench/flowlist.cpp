@@ -1,9 +1,9 @@
 // Editing, building and painting a large flowchart, with the canvas widget
 // attached as in the main window.
 
-#include "model/flowlist.h"
-#include "model/canvas.h"
-#include "model/ui/canvasview.h"
+#include "diagram/flowlist.h"
+#include "app/canvasview.h"
+#include "diagram/canvas.h"
 
 #include <QApplication>
 #include <QImage>

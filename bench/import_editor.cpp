@@ -2,11 +2,11 @@
 // to the Document's new column, under 300 ms until the canvas widget has
 // repainted its visible part).
 
+#include "app/canvasview.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
 #include "import/importer.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/ui/canvasview.h"
 #include "project/document.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "app/canvasmarks.h"
 #include "app/findingspanel.h"
 #include "app/mainwindow.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
 #include "sampleflowchart.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "app/documentcommands.h"
 #include "app/documentui.h"
-#include "model/canvas.h"
+#include "diagram/canvas.h"
 #include "project/document.h"
 #include "project/loader.h"
 #include "project/projectfile.h"

@@ -3,9 +3,9 @@
 // A large flowchart with every block kind in turn and typical parameters,
 // shared by the generator and project benchmarks.
 
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/flowlist.h"
 
 namespace talvex::bench {
 

@@ -1,8 +1,8 @@
 // Undo and redo on a 10,000-block flowchart (goal: under 5 ms each) and the
 // history's memory (goal: under 2 MB for 1,000 steps, in proportion beyond).
 
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "project/document.h"
 #include "sampleflowchart.h"
 

@@ -1,11 +1,11 @@
 // The import must take any bytes. What it accepts gives node texts that read
 // back, and its flowchart is a fixed point: the generated text imports to the
 // very same blocks and generates the very same text.
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
 #include "import/importer.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // UnescapeValueText must take any bytes, and undo EscapeValueText exactly.
-#include "model/ctrlnode.h"
+#include "catalog/ctrlnode.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the node reader and reads every parameter of what
 // it accepts the way the generator and the dialogs do.
-#include "model/ctrlnode.h"
+#include "catalog/ctrlnode.h"
 
 #include <cstddef>
 #include <cstdint>

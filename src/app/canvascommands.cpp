@@ -1,12 +1,12 @@
 #include "app/canvascommands.h"
 
+#include "app/canvasview.h"
 #include "app/documentcommands.h"
 #include "app/mainwindow.h"
+#include "catalog/catalog.h"
 #include "codegen/generator.h"
-#include "model/catalog.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
 #include "project/blockclip.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QClipboard>

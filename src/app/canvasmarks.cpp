@@ -1,6 +1,6 @@
 #include "app/canvasmarks.h"
 
-#include "model/ui/canvasview.h"
+#include "app/canvasview.h"
 
 #include <QEvent>
 #include <QPainter>

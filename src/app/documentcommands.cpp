@@ -3,11 +3,11 @@
 #include "app/documentui.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "diagram/flowlist.h"
 #include "project/document.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>

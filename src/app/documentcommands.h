@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/status.h"
 #include "project/projectfile.h"
+#include "text/status.h"
 
 #include <QString>
 #include <functional>

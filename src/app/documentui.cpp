@@ -1,6 +1,6 @@
 #include "app/documentui.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

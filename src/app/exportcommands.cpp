@@ -1,9 +1,9 @@
 #include "app/exportcommands.h"
 
 #include "app/mainwindow.h"
-#include "model/gbk.h"
 #include "render/flowchartexport.h"
 #include "render/pagination.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QFileDialog>

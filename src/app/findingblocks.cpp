@@ -1,9 +1,9 @@
 #include "app/findingblocks.h"
 
 #include "codegen/generator.h"
+#include "diagram/flowlist.h"
 #include "lang/syntax.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "diagram/canvas.h"
 #include "lang/program.h"
-#include "model/canvas.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "app/findingspanel.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QStyle>
 

@@ -4,8 +4,8 @@
 #include "app/findingspanel.h"
 #include "app/mainwindow.h"
 #include "import/importer.h"
-#include "model/gbk.h"
 #include "project/blockclip.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QGuiApplication>

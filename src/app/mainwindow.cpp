@@ -2,6 +2,7 @@
 
 #include "app/canvascommands.h"
 #include "app/canvasmarks.h"
+#include "app/canvasview.h"
 #include "app/codeview.h"
 #include "app/documentcommands.h"
 #include "app/documentkeys.h"
@@ -16,7 +17,6 @@
 #include "app/navbar.h"
 #include "app/programcheck.h"
 #include "link/ui/downloaddialog.h"
-#include "model/ui/canvasview.h"
 #include "project/phraselist.h"
 #include "render/fonts.h"
 

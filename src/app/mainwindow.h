@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/extratools.h"
-#include "model/canvas.h"
-#include "model/flowlist.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "project/document.h"
 
 #include <QMainWindow>

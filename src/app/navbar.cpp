@@ -3,8 +3,8 @@
 #include "render/fonts.h"
 
 #include "app/images.h"
-#include "model/catalog.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "text/gbk.h"
 
 #include <QIcon>
 #include <QListWidget>

@@ -2,7 +2,7 @@
 
 #include "app/codeview.h"
 #include "app/findingspanel.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QAction>
 

@@ -1,8 +1,8 @@
 #include "app/programhighlighter.h"
 
+#include "app/rawbytehighlighter.h"
 #include "lang/syntax.h"
-#include "model/gbk.h"
-#include "model/ui/rawbytehighlighter.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "app/startup.h"
 
+#include "app/canvasview.h"
 #include "app/documentcommands.h"
 #include "app/formabout.h"
 #include "app/mainwindow.h"
+#include "app/simulatecommand.h"
 #include "dialogs/dialogset.h"
 #include "dialogs/dispatcher.h"
 #include "link/ui/downloaddialog.h"
-#include "model/ui/canvasview.h"
-#include "sim/ui/simulatecommand.h"
 
 #include <QDir>
 #include <QFileInfo>

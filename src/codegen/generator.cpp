@@ -1,8 +1,8 @@
 #include "codegen/generator.h"
 
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/flowlist.h"
 
 namespace talvex {
 

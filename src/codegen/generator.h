@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/blocklines.h"
-#include "model/status.h"
+#include "catalog/blocklines.h"
+#include "text/status.h"
 
 #include <cstdint>
 #include <string>

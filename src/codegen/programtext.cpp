@@ -1,6 +1,6 @@
 #include "codegen/programtext.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 namespace talvex {
 

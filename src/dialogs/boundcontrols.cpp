@@ -3,7 +3,7 @@
 #include "dialogs/controls.h"
 #include "dialogs/hardwaredialogs.h"
 #include "dialogs/melodydialog.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

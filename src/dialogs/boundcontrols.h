@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/catalog.h"
-#include "model/status.h"
+#include "catalog/catalog.h"
+#include "text/status.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #include "dialogs/dialogset.h"
 
+#include "catalog/catalog.h"
 #include "dialogs/hardwaredialogs.h"
 #include "dialogs/melodydialog.h"
 #include "dialogs/motiondialogs.h"
 #include "dialogs/textdialogs.h"
 #include "dialogs/voicedialog.h"
-#include "model/catalog.h"
-#include "model/gbk.h"
 #include "project/phraselist.h"
+#include "text/gbk.h"
 
 namespace talvex {
 

@@ -1,15 +1,15 @@
 #include "dialogs/dispatcher.h"
 
+#include "catalog/ctrlnode.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "dialogs/boundcontrols.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialogset.h"
 #include "dialogs/hardwaredialogs.h"
 #include "dialogs/melodydialog.h"
-#include "model/canvas.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
 #include "project/document.h"
+#include "text/gbk.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/catalog.h"
+#include "catalog/catalog.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "dialogs/melodydialog.h"
 
-#include "model/gbk.h"
-#include "model/melody.h"
+#include "catalog/melody.h"
+#include "text/gbk.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "dialogs/textdialogs.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QLabel>
 #include <QLineEdit>

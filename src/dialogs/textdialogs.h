@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalog/catalog.h"
 #include "dialogs/dialogframe.h"
-#include "model/catalog.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dialogs/voicedialog.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QComboBox>
 #include <QLabel>

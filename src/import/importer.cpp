@@ -1,9 +1,9 @@
 #include "import/importer.h"
 
-#include "model/blocklines.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "catalog/blocklines.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 #include <optional>

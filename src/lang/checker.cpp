@@ -1,6 +1,6 @@
 #include "lang/checker.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <optional>
 

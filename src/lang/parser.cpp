@@ -1,6 +1,6 @@
 #include "lang/checker.h"
 #include "lang/program.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "link/downloadprep.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/status.h"
+#include "text/status.h"
 
 #include <QString>
 

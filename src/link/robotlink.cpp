@@ -2,7 +2,7 @@
 
 #include "link/packet.h"
 #include "link/senddatathread.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QCoreApplication>
 #include <QFile>

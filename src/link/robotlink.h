@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/serialportadapter.h"
-#include "model/status.h"
+#include "text/status.h"
 
 #include <QObject>
 #include <QString>

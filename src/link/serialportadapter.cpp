@@ -1,7 +1,7 @@
 #include "link/serialportadapter.h"
 
 #include "link/portnames.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include "link/bytelink.h"
 #include "link/receivequeue.h"
 #include "link/serialline.h"
-#include "model/status.h"
+#include "text/status.h"
 
 #include <QMetaMethod>
 #include <QObject>

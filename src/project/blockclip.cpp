@@ -1,8 +1,8 @@
 #include "project/blockclip.h"
 
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "text/gbk.h"
 
 #include <charconv>
 

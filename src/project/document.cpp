@@ -1,6 +1,6 @@
 #include "project/document.h"
 
-#include "model/catalog.h"
+#include "catalog/catalog.h"
 #include "project/loader.h"
 
 namespace talvex {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/canvas.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/status.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "project/blockclip.h"
 #include "project/projectfile.h"
+#include "text/status.h"
 
 #include <QObject>
 #include <QString>

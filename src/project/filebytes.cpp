@@ -1,6 +1,6 @@
 #include "project/filebytes.h"
 
-#include "model/filemessage.h"
+#include "text/filemessage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "project/loader.h"
 
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 namespace talvex {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/caption.h"
-#include "model/ctrlnode.h"
-#include "model/status.h"
-#include "model/xmltext.h"
+#include "catalog/caption.h"
+#include "catalog/ctrlnode.h"
+#include "text/status.h"
+#include "text/xmltext.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "project/projectfile.h"
 
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/flowlist.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
+#include "text/gbk.h"
 
 namespace talvex {
 

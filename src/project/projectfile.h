@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/xmltext.h"
+#include "text/xmltext.h"
 
 #include <QString>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "render/captionlayout.h"
 #include "render/fonts.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QPainter>
 #include <QTextLayout>

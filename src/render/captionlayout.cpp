@@ -1,6 +1,6 @@
 #include "render/captionlayout.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,11 +1,11 @@
 #include "render/flowchartexport.h"
 
-#include "model/filemessage.h"
-#include "model/gbk.h"
 #include "render/canvaspainter.h"
 #include "render/pagination.h"
 #include "render/pngstream.h"
 #include "render/svgpicture.h"
+#include "text/filemessage.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 #include <QImage>

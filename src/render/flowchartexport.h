@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/canvas.h"
-#include "model/status.h"
+#include "diagram/canvas.h"
+#include "text/status.h"
 
 #include <QRect>
 #include <QString>

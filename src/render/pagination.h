@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/canvas.h"
+#include "diagram/canvas.h"
 
 #include <QRect>
 #include <QSize>

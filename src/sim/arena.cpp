@@ -1,10 +1,10 @@
 #include "sim/arena.h"
 
-#include "model/gbk.h"
 #include "project/filebytes.h"
 #include "sim/arenaindex.h"
 #include "sim/arenashapes.h"
 #include "sim/simconstants.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/status.h"
 #include "sim/geometry.h"
+#include "text/status.h"
 
 #include <memory>
 #include <string>

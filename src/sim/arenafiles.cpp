@@ -1,8 +1,8 @@
 #include "sim/arenafiles.h"
 
-#include "model/gbk.h"
 #include "project/datapaths.h"
 #include "project/phraselist.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFileInfo>

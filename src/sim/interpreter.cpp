@@ -1,6 +1,6 @@
 #include "sim/interpreter.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 

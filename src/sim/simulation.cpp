@@ -1,6 +1,6 @@
 #include "sim/simulation.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <algorithm>
 #include <cmath>

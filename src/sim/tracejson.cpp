@@ -1,6 +1,6 @@
 #include "sim/tracejson.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "app/canvascommands.h"
+#include "app/canvasview.h"
 #include "app/mainwindow.h"
 #include "app/navbar.h"
 #include "app/startup.h"
-#include "model/catalog.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
+#include "catalog/catalog.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
+#include "app/canvasview.h"
 #include "app/editcommands.h"
 #include "app/mainwindow.h"
-#include "model/catalog.h"
-#include "model/ui/canvasview.h"
+#include "catalog/catalog.h"
 
 #include <QAction>
 #include <QTest>

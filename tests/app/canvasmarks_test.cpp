@@ -1,8 +1,8 @@
 #include "app/canvasmarks.h"
+#include "app/canvasview.h"
 #include "app/mainwindow.h"
 #include "app/programcheck.h"
-#include "model/catalog.h"
-#include "model/ui/canvasview.h"
+#include "catalog/catalog.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 #include "app/canvascommands.h"
+#include "app/canvasview.h"
 #include "app/documentcommands.h"
 #include "app/mainwindow.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
 #include "project/blockclip.h"
 #include "project/loader.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/codeview.h"
 #include "app/mainwindow.h"
-#include "model/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,15 +1,15 @@
 #include "app/documentcommands.h"
 
 #include "app/documentui.h"
+#include "catalog/catalog.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "nodetext.h"
 #include "project/document.h"
 #include "project/filebytes.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
+#include "app/canvasview.h"
 #include "app/mainwindow.h"
-#include "model/ui/canvasview.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>

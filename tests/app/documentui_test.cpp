@@ -1,7 +1,7 @@
 #include "app/dialogfolder.h"
 #include "app/documentui.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QCoreApplication>

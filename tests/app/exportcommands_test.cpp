@@ -1,6 +1,6 @@
+#include "app/canvasview.h"
 #include "app/exportcommands.h"
 #include "app/mainwindow.h"
-#include "model/ui/canvasview.h"
 #include "render/flowchartexport.h"
 
 #include <QAction>

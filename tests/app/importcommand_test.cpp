@@ -1,12 +1,12 @@
+#include "app/canvasview.h"
 #include "app/findingspanel.h"
 #include "app/importcommand.h"
 #include "app/mainwindow.h"
+#include "catalog/catalog.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/catalog.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
 #include "project/filebytes.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/documentcommands.h"
 #include "app/mainwindow.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "catalog/ctrlnode.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QMessageBox>

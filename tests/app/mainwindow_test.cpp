@@ -1,10 +1,10 @@
+#include "app/canvasview.h"
 #include "app/formabout.h"
 #include "app/mainwindow.h"
 #include "app/navbar.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QLabel>

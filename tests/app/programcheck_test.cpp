@@ -5,8 +5,8 @@
 #include "app/programcheck.h"
 #include "app/programhighlighter.h"
 #include "app/startup.h"
+#include "catalog/catalog.h"
 #include "link/ui/downloaddialog.h"
-#include "model/catalog.h"
 
 #include <QAction>
 #include <QApplication>

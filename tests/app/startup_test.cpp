@@ -1,12 +1,12 @@
+#include "app/canvasview.h"
 #include "app/documentcommands.h"
 #include "app/formabout.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "dialogs/voicedialog.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
 #include "project/filebytes.h"
 #include "project/phraselist.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
+#include "app/canvasview.h"
 #include "app/editcommands.h"
 #include "app/mainwindow.h"
 #include "app/navbar.h"
 #include "app/startup.h"
-#include "model/gbk.h"
-#include "model/ui/canvasview.h"
+#include "text/gbk.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "codegen/generator.h"
 
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "nodetext.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

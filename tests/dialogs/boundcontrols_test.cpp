@@ -1,7 +1,7 @@
 #include "dialogs/boundcontrols.h"
 #include "dialogs/dialogset.h"
 #include "dialogs/hardwaredialogs.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
+#include "diagram/flowlist.h"
 #include "dialogs/dialogframe.h"
 #include "dialogs/dialogset.h"
 #include "dialogs/dispatcher.h"
 #include "dialogs/hardwaredialogs.h"
 #include "dialogs/melodydialog.h"
 #include "dialogs/motiondialogs.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
 #include "project/document.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QCheckBox>

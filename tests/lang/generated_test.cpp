@@ -1,9 +1,9 @@
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
 #include "lang/program.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
 #include "nodetext.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "lang/program.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

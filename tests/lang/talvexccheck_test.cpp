@@ -1,6 +1,6 @@
-#include "model/gbk.h"
 #include "nodetext.h"
 #include "project/filebytes.h"
+#include "text/gbk.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "link/downloadprep.h"
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QFile>

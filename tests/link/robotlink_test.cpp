@@ -2,8 +2,8 @@
 #include "link/downloadprep.h"
 #include "link/packet.h"
 #include "link/robotlink.h"
-#include "model/gbk.h"
 #include "robotprocess.h"
+#include "text/gbk.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "model/gbk.h"
 #include "robotprocess.h"
 #include "spawnedprocess.h"
+#include "text/gbk.h"
 
 #include <QFile>
 #include <QTemporaryDir>

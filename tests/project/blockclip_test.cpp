@@ -1,7 +1,7 @@
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "project/blockclip.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "project/document.h"
 
-#include "model/catalog.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
 #include "nodetext.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "nodetext.h"
 #include "project/document.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "project/loader.h"
 
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "nodetext.h"
 #include "project/filebytes.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

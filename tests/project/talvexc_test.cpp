@@ -1,14 +1,14 @@
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "nodetext.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

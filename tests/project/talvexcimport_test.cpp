@@ -1,13 +1,13 @@
+#include "catalog/catalog.h"
+#include "catalog/ctrlnode.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
 #include "import/importer.h"
-#include "model/catalog.h"
-#include "model/ctrlnode.h"
-#include "model/gbk.h"
 #include "nodetext.h"
 #include "project/document.h"
 #include "project/filebytes.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "model/canvas.h"
-#include "model/catalog.h"
-#include "model/flowlist.h"
-#include "model/gbk.h"
+#include "catalog/catalog.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "render/canvaspainter.h"
 #include "render/captionlayout.h"
 #include "render/fonts.h"
+#include "text/gbk.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "model/canvas.h"
-#include "model/flowlist.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "render/flowchartexport.h"
 #include "render/pagination.h"
 

@@ -1,6 +1,6 @@
 // talvexc export end to end: the built program on the offscreen platform.
-#include "model/canvas.h"
-#include "model/flowlist.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "project/projectfile.h"
 #include "render/flowchartexport.h"
 

@@ -1,8 +1,8 @@
-#include "model/gbk.h"
 #include "sim/arena.h"
 #include "sim/arenafiles.h"
 #include "sim/robotbody.h"
 #include "sim/simconstants.h"
+#include "text/gbk.h"
 
 #include <QFile>
 #include <QTemporaryDir>

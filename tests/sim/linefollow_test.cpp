@@ -1,9 +1,9 @@
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "model/gbk.h"
 #include "nodetext.h"
 #include "sim/arenafiles.h"
 #include "sim/simulation.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "model/gbk.h"
 #include "sim/simconstants.h"
 #include "sim/simulation.h"
 #include "simprogram.h"
+#include "text/gbk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/gbk.h"
 #include "sim/tracejson.h"
+#include "text/gbk.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

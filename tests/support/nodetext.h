@@ -2,7 +2,7 @@
 
 // Small builders shared by the generator, project and document command tests.
 
-#include "model/ctrlnode.h"
+#include "catalog/ctrlnode.h"
 
 #include <string>
 #include <utility>

@@ -1,10 +1,10 @@
 #include "arenamode.h"
 
-#include "model/gbk.h"
 #include "robotside.h"
 #include "sim/arenafiles.h"
 #include "sim/tracejson.h"
 #include "sim/ui/simulatorwindow.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QPointer>

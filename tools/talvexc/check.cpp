@@ -7,10 +7,10 @@
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
 #include "lang/program.h"
-#include "model/gbk.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 

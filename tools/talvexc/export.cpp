@@ -3,8 +3,8 @@
 
 #include "commands.h"
 
-#include "model/canvas.h"
-#include "model/flowlist.h"
+#include "diagram/canvas.h"
+#include "diagram/flowlist.h"
 #include "project/loader.h"
 #include "project/phraselist.h"
 #include "project/projectfile.h"

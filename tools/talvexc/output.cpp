@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "model/gbk.h"
+#include "text/gbk.h"
 
 #include <QString>
 

@@ -7,13 +7,13 @@
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
 #include "link/downloadprep.h"
-#include "model/gbk.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
 #include "sim/arenafiles.h"
 #include "sim/simulation.h"
 #include "sim/tracejson.h"
+#include "text/gbk.h"
 
 #include <QFileInfo>
 

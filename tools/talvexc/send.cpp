@@ -6,8 +6,8 @@
 #include "link/downloadprep.h"
 #include "link/portnames.h"
 #include "link/robotlink.h"
-#include "model/gbk.h"
 #include "project/filebytes.h"
+#include "text/gbk.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,10 +1,10 @@
 #include "link/ui/downloaddialog.h"
 
+#include "app/rawbytehighlighter.h"
 #include "link/downloadprep.h"
 #include "link/portnames.h"
-#include "model/gbk.h"
-#include "model/ui/rawbytehighlighter.h"
 #include "render/fonts.h"
+#include "text/gbk.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -1,10 +1,10 @@
 #include "sim/ui/simulatorwindow.h"
 
-#include "model/gbk.h"
 #include "sim/arenafiles.h"
 #include "sim/simconstants.h"
 #include "sim/ui/arenaview.h"
 #include "sim/ui/toneplayer.h"
+#include "text/gbk.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -2,8 +2,8 @@
 #include "link/ui/downloaddialog.h"
 
 #include "codegen/programtext.h"
-#include "model/gbk.h"
 #include "robotprocess.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "app/extratools.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "model/gbk.h"
 #include "sim/simconstants.h"
 #include "sim/ui/arenaview.h"
 #include "sim/ui/simulatorwindow.h"
+#include "text/gbk.h"
 
 #include <QApplication>
 #include <QComboBox>
