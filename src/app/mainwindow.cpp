@@ -185,7 +185,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     new ExportCommands(*this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The views go before the document they show: members die before the
+    // base class deletes its child widgets, so without this the canvas
+    // would briefly show a flowchart that no longer exists.
+    delete takeCentralWidget();
+}
 
 void TForm1::BuildToolbar()
 {

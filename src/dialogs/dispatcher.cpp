@@ -203,31 +203,36 @@ PropertyDispatcher::PropertyDispatcher(Document& document, DialogSet& dialogs, Q
 
 void PropertyDispatcher::EditBlockProperties()
 {
-    CanvasModel& canvas = m_document.Canvas();
+    const CanvasModel& canvas = m_document.Canvas();
     if (canvas.SelectedCount() == 0)
         return;
-    FcObject* object = canvas.SingleSelection();
-    if (!object)
+    const FcObject* selected = canvas.SingleSelection();
+    if (!selected)
         return;
-    const BlockInfo* kind = FindBlockKind(object->TypeCode);
+    const BlockInfo* kind = FindBlockKind(selected->TypeCode);
     if (!kind || !kind->isBlock || kind->dialog[0] == '\0')
         return;
     QDialog* dialog = m_dialogs.Find(QString::fromLatin1(kind->dialog));
     if (!dialog)
         return;
+    // The dialog's event loop runs anything the user does meanwhile, which may
+    // remove the block: it is found again by its id afterwards.
+    const ObjectId block = selected->Id();
 
     if (kind->params.empty()) {
         if (ShowModal(*dialog) == mrDelete)
-            m_document.DeleteBlock(object);
+            m_document.DeleteBlock(canvas.Find(block));
         return;
     }
     const BoundControls* controls = m_dialogs.Controls(kind->code);
     if (!controls)
         return;
 
-    if (object->CtrlNodeText.empty())
-        object->CtrlNodeText = DefaultCtrlNode(kind->code);
-    const Result<XmlElement> parsed = ParseCtrlNode(object->CtrlNodeText);
+    // An empty text gets the kind's default at once, kept even when the
+    // dialog is cancelled; like every edit it is a step of the history.
+    if (selected->CtrlNodeText.empty())
+        m_document.ChangeBlock(canvas.Find(block), DefaultCtrlNode(kind->code), std::nullopt);
+    const Result<XmlElement> parsed = ParseCtrlNode(canvas.Find(block)->CtrlNodeText);
     if (!parsed) {
         ShowMessage(parsed.Message());
         return;
@@ -246,6 +251,9 @@ void PropertyDispatcher::EditBlockProperties()
     }
 
     const int result = ShowModal(*dialog);
+    FcObject* object = canvas.Find(block);
+    if (!object)
+        return;
     if (result == mrDelete) {
         m_document.DeleteBlock(object);
         return;

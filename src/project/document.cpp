@@ -5,9 +5,31 @@
 
 namespace talvex {
 
+// A step on the undo stack. The document makes each edit itself before
+// recording it, so the push's own redo has nothing left to do.
+class Document::EditCommand : public QUndoCommand {
+  public:
+    EditCommand(Document& document, Step step) : m_document(document), m_step(std::move(step)) {}
+    void undo() override { m_document.Apply(m_step, false); }
+    void redo() override
+    {
+        if (m_done)
+            m_document.Apply(m_step, true);
+        m_done = true;
+    }
+
+  private:
+    Document& m_document;
+    Step m_step;
+    bool m_done = false;
+};
+
 Document::Document(QObject* parent) : QObject(parent)
 {
     m_canvas.Color = kCanvasColor;
+    // One notion of "changed since saved": the stack's clean state.
+    connect(&m_history, &QUndoStack::cleanChanged, this, [this] { UpdateModified(); });
+    connect(&m_history, &QUndoStack::indexChanged, this, [this] { emit historyChanged(); });
     m_canvas.OnSelection = [this](FcObject* object, FcConnection* connection, bool& allow) {
         m_flowList.SelectionFilter(object, connection, allow);
     };
@@ -15,7 +37,9 @@ Document::Document(QObject* parent) : QObject(parent)
 
 Document::~Document()
 {
-    // The filter refers to the FlowList, which goes first.
+    // The commands refer to the document; the filter to the FlowList, which goes first.
+    m_history.blockSignals(true);
+    m_history.clear();
     m_canvas.OnSelection = nullptr;
 }
 
@@ -64,13 +88,16 @@ void Document::SetSnapshot(XmlElement document)
 
 void Document::MarkSaved(bool saved)
 {
-    m_savedAt = saved ? static_cast<long long>(m_done) : -1;
+    if (saved)
+        m_history.setClean();
+    else
+        m_history.resetClean();
     UpdateModified();
 }
 
 void Document::UpdateModified()
 {
-    const bool modified = static_cast<long long>(m_done) != m_savedAt;
+    const bool modified = !m_history.isClean();
     if (modified == m_modified)
         return;
     m_modified = modified;
@@ -79,22 +106,15 @@ void Document::UpdateModified()
 
 void Document::Push(Step step)
 {
-    // A new edit ends the redo branch; a snapshot taken on it cannot come back.
-    if (m_savedAt > static_cast<long long>(m_done))
-        m_savedAt = -1;
-    m_steps.erase(m_steps.begin() + static_cast<std::ptrdiff_t>(m_done), m_steps.end());
-    m_steps.push_back(std::move(step));
-    m_done = m_steps.size();
-    UpdateModified();
-    emit historyChanged();
+    // A new edit ends the redo branch; a clean state on it cannot come back,
+    // which the stack itself records.
+    m_history.push(new EditCommand(*this, std::move(step)));
 }
 
 void Document::ClearHistory()
 {
-    m_steps.clear();
-    m_steps.shrink_to_fit();
-    m_done = 0;
-    m_savedAt = 0;
+    m_history.clear();
+    m_history.setClean();
     UpdateModified();
     emit historyChanged();
 }
@@ -141,26 +161,6 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     if (after == before)
         return;
     Push({Step::Kind::Change, index, std::move(before), std::move(after)});
-}
-
-void Document::Undo()
-{
-    if (!CanUndo())
-        return;
-    --m_done;
-    Apply(m_steps[m_done], false);
-    UpdateModified();
-    emit historyChanged();
-}
-
-void Document::Redo()
-{
-    if (!CanRedo())
-        return;
-    Apply(m_steps[m_done], true);
-    ++m_done;
-    UpdateModified();
-    emit historyChanged();
 }
 
 void Document::Apply(const Step& step, bool forward)

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 #include <optional>
 #include <string>
@@ -75,16 +76,19 @@ class Document : public QObject {
     // step, which undo turns back into the whole previous column.
     void ReplaceFlowchart(const std::vector<ClipBlock>& blocks, const std::vector<std::string>& voicePhrases);
 
-    // The history. After an undo or redo the block it touched (after undoing
-    // an insert, the marker of the spot it went after) is selected and
-    // scrolled into view.
-    bool CanUndo() const { return m_done > 0; }
-    bool CanRedo() const { return m_done < m_steps.size(); }
-    void Undo();
-    void Redo();
+    // The history, on Qt's undo stack: one command per edit. After an undo or
+    // redo the block it touched (after undoing an insert, the marker of the
+    // spot it went after) is selected and scrolled into view.
+    bool CanUndo() const { return m_history.canUndo(); }
+    bool CanRedo() const { return m_history.canRedo(); }
+    void Undo() { m_history.undo(); }
+    void Redo() { m_history.redo(); }
     // New and Open start a history of their own.
     void ClearHistory();
-    size_t HistorySize() const { return m_steps.size(); }
+    size_t HistorySize() const { return static_cast<size_t>(m_history.count()); }
+    // For views of the history (an undo list, actions); edits go through the
+    // operations above.
+    const QUndoStack& History() const { return m_history; }
 
   signals:
     void fileNameChanged(const QString& fileName);
@@ -93,6 +97,7 @@ class Document : public QObject {
     void historyChanged();
 
   private:
+    class EditCommand;
     // One edit, as positions and the block's state around it; never a copy of
     // the flowchart. index is the block panel's position in the FlowList. A
     // replacement of the whole column keeps every block's state on both sides.
@@ -104,6 +109,7 @@ class Document : public QObject {
         std::vector<BlockState> columnBefore = {}; // Replace
         std::vector<BlockState> columnAfter = {};  // Replace
     };
+    // Records an edit that has just been made on the flowchart.
     void Push(Step step);
     void Apply(const Step& step, bool forward);
     void MarkSaved(bool saved);
@@ -115,10 +121,7 @@ class Document : public QObject {
     int m_modifiedFlag = 0;
     ProjectDocument m_snapshot;
     ProjectDocument m_comparison;
-    std::vector<Step> m_steps;
-    size_t m_done = 0; // steps applied; the rest can be redone
-    // m_done when the snapshot was taken; -1 once that state cannot come back.
-    long long m_savedAt = 0;
+    QUndoStack m_history;
     bool m_modified = false;
 };
 

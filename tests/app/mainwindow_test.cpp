@@ -11,11 +11,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 #include "paletteclick.h"
 
@@ -58,6 +60,18 @@ TEST_F(MainWindowTest, StartsWithTheTitleAnEmptyCodeViewAndANewFlowchart)
     ASSERT_EQ(Flow().Count(), 3);
     EXPECT_EQ(m_form.Chart().SingleSelection(), Marker(1));
     EXPECT_EQ(m_form.Chart().Color, (Rgb{166, 202, 240}));
+}
+
+TEST(MainWindowLifetime, TheCanvasGoesBeforeTheDocumentItShows)
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QPointer<TdxFlowChart> canvas = form->dxFlowChart1();
+    bool canvasAliveWhenDocumentWent = true;
+    QObject::connect(&form->CurrentDocument(), &QObject::destroyed,
+                     [&] { canvasAliveWhenDocumentWent = !canvas.isNull(); });
+    form.reset();
+    EXPECT_FALSE(canvasAliveWhenDocumentWent);
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsSitAtTheirPlaces)

@@ -220,6 +220,39 @@ TEST_F(DispatcherTest, CancelChangesNothingButStoresTheDefaultOfAnEmptyText)
     EXPECT_EQ(shown.size(), 3u);
 }
 
+TEST_F(DispatcherTest, ABlockRemovedWhileItsDialogIsOpenIsLeftAlone)
+{
+    FcObject* drive = Insert(1);
+    const size_t steps = document.HistorySize();
+    act = [&](QDialog&) {
+        // The user's edit elsewhere takes the block away before "确定".
+        document.DeleteBlock(drive);
+        return mrOk;
+    };
+    dispatcher.EditBlockProperties();
+    EXPECT_EQ(document.HistorySize(), steps + 1); // the deletion only
+    EXPECT_EQ(flow.BlockObjects().size(), 0u);
+
+    drive = Insert(1);
+    act = [&](QDialog&) {
+        document.DeleteBlock(drive);
+        return mrDelete;
+    };
+    dispatcher.EditBlockProperties();
+    EXPECT_EQ(flow.BlockObjects().size(), 0u);
+}
+
+TEST_F(DispatcherTest, TheDefaultStoredForAnEmptyTextIsOneStepOfTheHistory)
+{
+    FcObject* empty = WithNode(20, "");
+    const size_t steps = document.HistorySize();
+    dispatcher.EditBlockProperties(); // cancelled
+    EXPECT_EQ(empty->CtrlNodeText, DefaultCtrlNode(bkBiaoDaShi));
+    EXPECT_EQ(document.HistorySize(), steps + 1);
+    document.Undo();
+    EXPECT_EQ(empty->CtrlNodeText, "");
+}
+
 TEST_F(DispatcherTest, AcceptingUnchangedRewritesTheSameCanonicalText)
 {
     FcObject* block = Insert(1);
