@@ -208,6 +208,7 @@ void SimulatorWindow::Reset()
     RunOptions options;
     options.limitUs = kWindowLimitUs;
     options.phrases = m_phrases;
+    options.recordPath = true;
     m_simulation = std::make_unique<Simulation>(m_text, m_arena, options);
     m_simulation->SetSink([this](const TraceRecord& record) { OnRecord(record); });
     m_view->SetSimulation(m_simulation.get());
