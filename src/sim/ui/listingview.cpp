@@ -39,21 +39,28 @@ class ListingGutter : public QWidget {
 
 ListingView::ListingView(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new ListingGutter(this))
 {
-    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(GutterWidth(), 0, 0, 0); });
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &ListingView::FitGutter);
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0)
             m_gutter->scroll(0, dy);
         else
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
+    FitGutter();
+}
+
+void ListingView::FitGutter()
+{
     setViewportMargins(GutterWidth(), 0, 0, 0);
+    const QRect area = contentsRect();
+    m_gutter->setGeometry(QRect(area.left(), area.top(), GutterWidth(), area.height()));
 }
 
 void ListingView::SetListing(const QString& text, std::vector<int> sourceLines)
 {
     m_sourceLines = std::move(sourceLines);
     setPlainText(text);
-    setViewportMargins(GutterWidth(), 0, 0, 0);
+    FitGutter();
     m_gutter->update();
 }
 
@@ -86,7 +93,7 @@ int ListingView::BlockOfSourceLine(int sourceLine) const
 
 int ListingView::GutterWidth() const
 {
-    const int last = std::max(SourceLineOf(document()->blockCount() - 1), 1);
+    const int last = std::max(m_sourceLines.empty() ? document()->blockCount() : m_sourceLines.back(), 1);
     const int digits = static_cast<int>(QString::number(last).size());
     return kDotSpacePx + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits + kNumberMarginPx;
 }
@@ -94,8 +101,7 @@ int ListingView::GutterWidth() const
 void ListingView::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    m_gutter->setGeometry(QRect(area.left(), area.top(), GutterWidth(), area.height()));
+    FitGutter();
 }
 
 void ListingView::PaintGutter(QPaintEvent* event)

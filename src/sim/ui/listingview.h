@@ -36,6 +36,8 @@ class ListingView : public QPlainTextEdit {
 
   private:
     friend class ListingGutter;
+    // The gutter as wide as the largest line number needs.
+    void FitGutter();
     void PaintGutter(QPaintEvent* event);
     void GutterClicked(int y);
 

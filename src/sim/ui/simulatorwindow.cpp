@@ -381,6 +381,10 @@ void SimulatorWindow::Step()
         return;
     m_timeline->StepStatement();
     m_view->TrackPath();
+    // A note of a breakpoint or of looking back is past now; an end or an
+    // error says so itself.
+    if (!m_simulation->Ended())
+        ShowMessage(QString(), Tone::Normal);
     ShowState();
 }
 
@@ -391,6 +395,10 @@ void SimulatorWindow::StepBlock()
         return;
     m_timeline->StepBlock(m_blockOfLine);
     m_view->TrackPath();
+    // A note of a breakpoint or of looking back is past now; an end or an
+    // error says so itself.
+    if (!m_simulation->Ended())
+        ShowMessage(QString(), Tone::Normal);
     ShowState();
 }
 
