@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <unistd.h>
 
@@ -81,9 +82,17 @@ void BM_TrackedRunWithTimeline60s(benchmark::State& state)
         benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Seeks spread over a recorded 60-second run, each to just before the next
-// keyframe (the longest replay) or to a point between; the counter is the
-// slowest single seek.
+// keyframe (the longest replay) or to a point between. The counters are the
+// slowest single seek in this thread's processor time, and in wall time,
+// which on a shared machine also holds the time the thread waited for a core.
 void BM_SeekIn60sRun(benchmark::State& state)
 {
     const Result<sim::Arena> arena = sim::LoadArena("line");
@@ -103,16 +112,20 @@ void BM_SeekIn60sRun(benchmark::State& state)
     targets.push_back(end);
     targets.push_back(0);
     double worstMs = 0;
+    double worstCpuMs = 0;
     size_t next = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         timeline.SeekTo(targets[next]);
+        worstCpuMs = std::max(worstCpuMs, ThreadCpuMs() - cpuStart);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         worstMs = std::max(worstMs, ms);
         next = (next + 1) % targets.size();
         benchmark::DoNotOptimize(simulation.Body().GetPose());
     }
     state.counters["worst_seek_ms"] = worstMs;
+    state.counters["worst_seek_cpu_ms"] = worstCpuMs;
     state.counters["keyframes"] = static_cast<double>(timeline.KeyframeCount());
 }
 

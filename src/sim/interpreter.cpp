@@ -41,9 +41,11 @@ Interpreter::Interpreter(const lang::Program& program, SensorReader reader)
         if (e.kind == ExprKind::Variable && e.variable >= 0 && e.variable < kVariableCount)
             m_used |= 1u << e.variable;
     }
+    m_info.reserve(program.statements.size());
     for (const Statement& s : program.statements) {
         if (s.kind == StmtKind::Assign && s.variable >= 0 && s.variable < kVariableCount)
             m_used |= 1u << s.variable;
+        m_info.push_back(s.kind == StmtKind::Command ? InfoOf(s.command, s.unit) : nullptr);
     }
     m_frames.push_back({&program.body, 0, kNone, 0});
 }
@@ -245,7 +247,7 @@ Action Interpreter::RunStatement(StmtId id)
         return action;
     }
     case StmtKind::Command: {
-        const lang::CommandInfo* info = InfoOf(s.command, s.unit);
+        const lang::CommandInfo* info = m_info[static_cast<size_t>(id)];
         if (!info || static_cast<int>(s.args.size()) != info->argCount || s.args.size() > 6)
             return Fail(s.line, "机器人无法执行这条语句");
         action.kind = Action::Kind::kCommand;

@@ -89,6 +89,8 @@ class Interpreter {
     // For the left operand of each && and ||: the operator's node, so that
     // its right operand is skipped when the left one decides.
     std::vector<lang::ExprId> m_shortCircuit;
+    // Each command statement's row of the command table, looked up once.
+    std::vector<const lang::CommandInfo*> m_info;
     uint32_t m_changed = 0;
     uint32_t m_used = 0;
     bool m_ended = false;

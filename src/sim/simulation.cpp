@@ -447,7 +447,11 @@ void Simulation::ExecuteOne()
     case Action::Kind::kNone:
         break;
     }
-    if (!m_run.ended && StateChanged())
+    // Only a device statement, or with recordVariables a new value, can
+    // change what a record shows; the rest (most of a loop) skips the look.
+    const bool mayChange =
+        action.kind == Action::Kind::kCommand || (m_options.recordVariables && m_interpreter->ChangedVariables() != 0);
+    if (!m_run.ended && mayChange && StateChanged())
         Emit(TraceRecord::Event::kNone);
 }
 
