@@ -5,6 +5,8 @@
 
 #include "sim/ui/simulatorwindow.h"
 #include "sim/ui/arenaview.h"
+#include "support/sampleprogram.h"
+#include "text/gbk.h"
 
 #include <QDir>
 #include <QImage>
@@ -79,8 +81,38 @@ void BM_WindowFrame200WallsX16(benchmark::State& state)
     Frame(state, 16);
 }
 
+// A program of 20,000 lines (about 10,000 blocks' worth) at x16 with a
+// breakpoint that is never reached and the line-to-block map set: a frame
+// moves the marked line in the long listing, fills the watch and the
+// timeline, and paints the whole window (goal: under 4 ms a frame).
+void BM_WindowFrameLongProgramX16(benchmark::State& state)
+{
+    sim::SimulatorWindow window;
+    window.resize(1100, 700);
+    const std::string text = bench::SampleProgram(20000);
+    window.SetSourceText(FromGbk(text));
+    std::vector<int> blockOfLine;
+    for (int line = 1; line <= 20000; ++line)
+        blockOfLine.push_back(line <= 2 ? -1 : line / 2);
+    window.SetBlockOfLine(blockOfLine);
+    window.SetBreakpoints({19999});
+    window.SetSpeed(16);
+    window.show();
+    window.Start();
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 60; ++i)
+        window.AdvanceFrame(kFrameUs);
+    for (auto _ : state) {
+        window.AdvanceFrame(kFrameUs);
+        QPainter painter(&image);
+        window.render(&painter);
+    }
+    state.counters["line"] = window.ShownLine();
+}
+
 BENCHMARK(BM_WindowFrame200WallsX1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowFrame200WallsX16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrameLongProgramX16)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace talvex

@@ -2,8 +2,6 @@
 
 #include "app/extratools.h"
 #include "app/mainwindow.h"
-#include "codegen/programtext.h"
-#include "link/downloadprep.h"
 #include "sim/arenafiles.h"
 #include "sim/ui/simulatorwindow.h"
 #include "text/gbk.h"
@@ -28,9 +26,9 @@ void InstallSimulateCommand(TForm1& form1)
             (*window)->SetProjectFile([&form1] { return form1.CurrentFileName(); });
         }
         sim::SimulatorWindow& shown = **window;
-        const std::string text = ViewTextToFileBytes(form1.Memo1()->toPlainText());
         shown.SetPhrases(sim::PhraseTexts());
-        shown.SetProgram(JoinProgramLines(StripCommentLines(SplitLines(text))));
+        // Cleaned as a download, its lines still the code view's.
+        shown.SetSourceText(form1.Memo1()->toPlainText());
         shown.show();
         shown.raise();
         shown.activateWindow();

@@ -1,6 +1,7 @@
 #include "link/downloadprep.h"
 
 #include "text/gbk.h"
+#include "text/robotline.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,12 +34,9 @@ std::vector<std::string> StripCommentLines(const std::vector<std::string>& lines
 {
     std::vector<std::string> kept;
     for (const std::string& line : lines) {
-        std::string code = line.substr(0, line.find("/*"));
-        size_t end = code.size();
-        while (end > 0 && static_cast<unsigned char>(code[end - 1]) <= 32)
-            --end;
-        if (end > 0)
-            kept.push_back(code.substr(0, end));
+        const std::string_view code = RobotLine(line);
+        if (!code.empty())
+            kept.emplace_back(code);
     }
     return kept;
 }

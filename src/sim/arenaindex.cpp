@@ -183,15 +183,19 @@ bool ArenaIndex::Describes(const Arena& arena) const
            arena.obstacles.size() == m_obstacles && arena.marks.size() == m_marks;
 }
 
+int ArenaIndex::ColumnOf(double x) const
+{
+    return static_cast<int>(std::clamp(std::floor(x / m_cell), 0.0, static_cast<double>(m_columns - 1)));
+}
+
+int ArenaIndex::RowOf(double y) const
+{
+    return static_cast<int>(std::clamp(std::floor(y / m_cell), 0.0, static_cast<double>(m_rows - 1)));
+}
+
 ArenaIndex::Range ArenaIndex::CellsAround(Vec2 min, Vec2 max) const
 {
-    auto column = [this](double x) {
-        return static_cast<int>(std::clamp(std::floor(x / m_cell), 0.0, static_cast<double>(m_columns - 1)));
-    };
-    auto row = [this](double y) {
-        return static_cast<int>(std::clamp(std::floor(y / m_cell), 0.0, static_cast<double>(m_rows - 1)));
-    };
-    return {column(min.x), row(min.y), column(max.x), row(max.y)};
+    return {ColumnOf(min.x), RowOf(min.y), ColumnOf(max.x), RowOf(max.y)};
 }
 
 bool ArenaIndex::DiscHitsWall(const Arena& arena, Vec2 p, double radius) const
@@ -217,8 +221,8 @@ int ArenaIndex::FloorGreyAt(const Arena& arena, Vec2 p) const
 {
     if (DiscLeavesArena(arena, p, 0))
         return 0;
-    const Range r = CellsAround(p, p);
-    const size_t cell = CellOf(r.x0, r.y0);
+    // A floor sensor reads this for every adc0..adc2: one cell, looked up once.
+    const size_t cell = CellOf(ColumnOf(p.x), RowOf(p.y));
     // Later marks paint over earlier ones, and a cell keeps the file's order:
     // the last piece that covers p decides.
     for (uint32_t k = m_paintStart[cell + 1]; k > m_paintStart[cell]; --k) {

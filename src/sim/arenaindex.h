@@ -39,6 +39,9 @@ class ArenaIndex {
     };
 
     Range CellsAround(Vec2 min, Vec2 max) const;
+    // The column and row holding a coordinate, brought into the grid.
+    int ColumnOf(double x) const;
+    int RowOf(double y) const;
     size_t CellOf(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_columns) + x; }
 
     double m_width;

@@ -18,8 +18,6 @@ using lang::StmtKind;
 
 namespace {
 
-constexpr int kVariableCount = 26;
-
 const lang::CommandInfo* InfoOf(lang::Command command, int unit)
 {
     for (const lang::CommandInfo& info : lang::Commands()) {
@@ -40,8 +38,24 @@ Interpreter::Interpreter(const lang::Program& program, SensorReader reader)
         if (e.kind == ExprKind::Binary && (e.op == Op::And || e.op == Op::Or) && e.lhs >= 0 &&
             static_cast<size_t>(e.lhs) < m_shortCircuit.size())
             m_shortCircuit[static_cast<size_t>(e.lhs)] = static_cast<ExprId>(i);
+        if (e.kind == ExprKind::Variable && e.variable >= 0 && e.variable < kVariableCount)
+            m_used |= 1u << e.variable;
+    }
+    m_info.reserve(program.statements.size());
+    for (const Statement& s : program.statements) {
+        if (s.kind == StmtKind::Assign && s.variable >= 0 && s.variable < kVariableCount)
+            m_used |= 1u << s.variable;
+        m_info.push_back(s.kind == StmtKind::Command ? InfoOf(s.command, s.unit) : nullptr);
     }
     m_frames.push_back({&program.body, 0, kNone, 0});
+}
+
+void Interpreter::SetState(const State& state)
+{
+    m_frames = state.frames;
+    m_variables = state.variables;
+    m_changed = state.changed;
+    m_ended = state.ended;
 }
 
 Action Interpreter::Fail(int line, const std::string& utf8Text)
@@ -130,12 +144,17 @@ int Interpreter::NextLine() const
         return m_program.statements[static_cast<size_t>((*frame.body)[frame.next])].line;
     if (frame.owner == kNone)
         return 0;
-    const Branch& branch = m_program.statements[static_cast<size_t>(frame.owner)].branches[frame.branch];
+    const Statement& owner = m_program.statements[static_cast<size_t>(frame.owner)];
+    const Branch& branch = owner.branches[frame.branch];
+    // A while loop's next pass starts by testing its head, as FinishBody reports it.
+    if (owner.kind == StmtKind::While)
+        return branch.headLine;
     return branch.closeLine > 0 ? branch.closeLine : branch.headLine;
 }
 
 Action Interpreter::Step()
 {
+    m_changed = 0;
     if (m_ended || m_frames.empty()) {
         m_ended = true;
         Action action;
@@ -221,11 +240,14 @@ Action Interpreter::RunStatement(StmtId id)
             return Fail(s.line, error);
         if (s.variable < 0 || s.variable >= kVariableCount)
             return Fail(s.line, "没有这个变量");
-        m_variables[static_cast<size_t>(s.variable)] = value;
+        int32_t& variable = m_variables[static_cast<size_t>(s.variable)];
+        if (variable != value)
+            m_changed |= 1u << s.variable;
+        variable = value;
         return action;
     }
     case StmtKind::Command: {
-        const lang::CommandInfo* info = InfoOf(s.command, s.unit);
+        const lang::CommandInfo* info = m_info[static_cast<size_t>(id)];
         if (!info || static_cast<int>(s.args.size()) != info->argCount || s.args.size() > 6)
             return Fail(s.line, "机器人无法执行这条语句");
         action.kind = Action::Kind::kCommand;

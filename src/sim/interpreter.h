@@ -10,6 +10,9 @@
 
 namespace talvex::sim {
 
+// The variables "a".."z".
+constexpr int kVariableCount = 26;
+
 // What one step of the program asks of the robot.
 struct Action {
     enum class Kind {
@@ -48,8 +51,11 @@ class Interpreter {
     int NextLine() const;
     bool Ended() const { return m_ended; }
     int32_t Variable(int index) const { return m_variables[static_cast<size_t>(index)]; }
+    // Bit i set: the last Step gave variable i a new value.
+    uint32_t ChangedVariables() const { return m_changed; }
+    // Bit i set: the program reads or writes variable i somewhere.
+    uint32_t UsedVariables() const { return m_used; }
 
-  private:
     struct Frame {
         const std::vector<lang::StmtId>* body = nullptr;
         size_t next = 0;
@@ -57,7 +63,18 @@ class Interpreter {
         size_t branch = 0;                // which of the owner's branches body is
         int32_t remaining = 0;            // loop(N): passes still to run after this one
     };
+    // Where the program is and what its variables hold: enough to go on later
+    // exactly from here (the program itself never changes).
+    struct State {
+        std::vector<Frame> frames;
+        std::vector<int32_t> variables;
+        uint32_t changed = 0;
+        bool ended = false;
+    };
+    State GetState() const { return {m_frames, m_variables, m_changed, m_ended}; }
+    void SetState(const State& state);
 
+  private:
     bool Evaluate(lang::ExprId expr, int32_t& value, std::string& error);
     Action RunStatement(lang::StmtId id);
     Action FinishBody();
@@ -72,6 +89,10 @@ class Interpreter {
     // For the left operand of each && and ||: the operator's node, so that
     // its right operand is skipped when the left one decides.
     std::vector<lang::ExprId> m_shortCircuit;
+    // Each command statement's row of the command table, looked up once.
+    std::vector<const lang::CommandInfo*> m_info;
+    uint32_t m_changed = 0;
+    uint32_t m_used = 0;
     bool m_ended = false;
 };
 

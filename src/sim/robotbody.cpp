@@ -76,18 +76,51 @@ void RobotBody::Step(const Arena& arena, double seconds)
     UpdateSwitches(arena);
 }
 
+namespace {
+
+// Where switch i sits in the robot's own frame (forward, left): worked out
+// once, since every physics step of a moving robot looks at all five.
+struct SwitchOffsets {
+    double forward[kSwitchCount];
+    double left[kSwitchCount];
+};
+
+const SwitchOffsets& Offsets()
+{
+    static const SwitchOffsets offsets = [] {
+        SwitchOffsets o{};
+        const double reach = kBodyRadiusMm + kSwitchReachMm;
+        for (int i = 0; i < kSwitchCount; ++i) {
+            const double a = DegToRad(kSwitchAnglesDeg[i]);
+            o.forward[i] = reach * std::cos(a);
+            o.left[i] = reach * std::sin(a);
+        }
+        return o;
+    }();
+    return offsets;
+}
+
+} // namespace
+
 Vec2 RobotBody::SwitchPoint(int index) const
 {
-    const double a = DegToRad(kSwitchAnglesDeg[index]);
-    const double reach = kBodyRadiusMm + kSwitchReachMm;
-    return RobotToArena(m_pose, reach * std::cos(a), reach * std::sin(a));
+    return RobotToArena(m_pose, Offsets().forward[index], Offsets().left[index]);
 }
 
 void RobotBody::UpdateSwitches(const Arena& arena)
 {
+    // RobotToArena's arithmetic, with the heading's sine and cosine taken once
+    // for the five switches.
+    const double h = DegToRad(m_pose.headingDeg);
+    const double c = std::cos(h);
+    const double s = std::sin(h);
+    const SwitchOffsets& offsets = Offsets();
     m_switches = 0;
     for (int i = 0; i < kSwitchCount; ++i) {
-        if (DiscHitsWall(arena, SwitchPoint(i), 0))
+        const double forward = offsets.forward[i];
+        const double left = offsets.left[i];
+        const Vec2 at{m_pose.x + forward * c - left * s, m_pose.y + forward * s + left * c};
+        if (DiscHitsWall(arena, at, 0))
             m_switches = static_cast<uint8_t>(m_switches | (1u << i));
     }
 }

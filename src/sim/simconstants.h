@@ -35,6 +35,8 @@ constexpr double kFloorSensorSideMm[kFloorSensorCount] = {20.0, 0.0, -20.0};
 constexpr int kAdcCount = 8;
 // adc3..adc7 are wired to nothing and read half scale.
 constexpr int kUnwiredAdcValue = 128;
+// The converter's range, which a value set by hand keeps to.
+constexpr int kMaxAdcValue = 1023;
 
 // Ports a..d. A pin set as an output reads back what the program drives on
 // it; an input pin reads its wiring: port c pins 0..4 are the bump switches
@@ -73,6 +75,9 @@ constexpr double kMiddleCHz = 261.63;
 // After a clap (a key in the arena window, or --clap) mic() reads 1 for this
 // long, like the sound module's output pulse.
 constexpr int64_t kClapHoldMs = 200;
+
+// The robot's recorded path gets a point each time it has moved this far.
+constexpr double kPathStepMm = 2.0;
 
 // The voice module speaks in the background: voicex costs one statement.
 

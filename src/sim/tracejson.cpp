@@ -71,7 +71,7 @@ const char* EventName(TraceRecord::Event event)
 
 } // namespace
 
-std::string TraceJson(const TraceRecord& r)
+std::string TraceJson(const TraceRecord& r, const TraceJsonExtras& extras)
 {
     // A heading that rounds to 360.0 is shown as 0.0, the same direction.
     const double heading = r.pose.headingDeg >= 359.95 ? 0.0 : r.pose.headingDeg;
@@ -82,6 +82,20 @@ std::string TraceJson(const TraceRecord& r)
                       "],\"switches\":" + std::to_string(r.switches) + ",\"ddr\":" + IntArray(r.ddr) +
                       ",\"port\":" + IntArray(r.port) + ",\"pin\":" + IntArray(r.pin) +
                       ",\"servos\":" + IntArray(r.servos) + ",\"servo_speed\":" + std::to_string(r.servoSpeed);
+    if (extras.block >= 0)
+        out += ",\"block\":" + std::to_string(extras.block);
+    if (extras.variables) {
+        out += ",\"vars\":{";
+        bool first = true;
+        for (int i = 0; i < kVariableCount; ++i) {
+            if (!(r.changedVariables & (1u << i)))
+                continue;
+            out += std::string(first ? "" : ",") + "\"" + static_cast<char>('a' + i) +
+                   "\":" + std::to_string(r.variables[i]);
+            first = false;
+        }
+        out += "}";
+    }
     if (r.event != TraceRecord::Event::kNone)
         out += std::string(",\"event\":\"") + EventName(r.event) + "\"";
     switch (r.event) {

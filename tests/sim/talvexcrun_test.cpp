@@ -1,3 +1,5 @@
+#include "catalog/catalog.h"
+#include "lang/syntax.h"
 #include "nodetext.h"
 #include "spawnedprocess.h"
 
@@ -79,7 +81,10 @@ TEST_F(TalvexcRunTest, PrintsOneObjectPerChangeEndingWithEnd)
     }
     const QJsonObject& led = run.lines[1];
     EXPECT_EQ(led["leds"].toInt(), 6);
-    EXPECT_EQ(led["line"].toInt(), 3);
+    // Lines are numbered as the code view numbers them, comments and blank
+    // lines counted.
+    EXPECT_EQ(led["line"].toInt(), 5);
+    EXPECT_EQ(led["block"].toInt(), 0); // a program text has no blocks
     const QJsonObject& end = run.lines.back();
     EXPECT_EQ(end["event"].toString(), "end");
     EXPECT_EQ(end["reason"].toString(), "end");
@@ -97,6 +102,45 @@ TEST_F(TalvexcRunTest, AProjectIsGeneratedFirst)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_GE(run.lines.size(), 2u);
     EXPECT_EQ(run.lines.back()["leds"].toInt(), 2);
+}
+
+// Records name the line as the code view shows the generated text and the
+// block's place in the column; a comment block (the subroutine's) writes a
+// line the robot never receives, which shifts nothing.
+TEST_F(TalvexcRunTest, AProjectsRecordsNameTheBlockAndWithVarsTheChangedVariables)
+{
+    std::string project = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<TALVEX>\r\n";
+    for (const std::string& node :
+         {NodeText(bkBiaoDaShi - 576, {{"command", "a=5"}}), NodeText(bkSubBegin - 576, {{"sub", "x"}}),
+          NodeText(bkLED - 576, {{"led", "2"}})}) {
+        project += "  <record>\r\n";
+        for (const std::string_view line : lang::SplitLines(node))
+            project += "    " + std::string(line) + "\r\n";
+        project += "  </record>\r\n";
+    }
+    project += "</TALVEX>\r\n";
+    const QString path = File("p.lcc", project);
+
+    const ToolRun plain = Run({path});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    for (const QJsonObject& line : plain.lines)
+        EXPECT_FALSE(line.contains(QLatin1String("vars")));
+    ASSERT_GE(plain.lines.size(), 3u) << plain.out;
+    EXPECT_EQ(plain.lines[1]["leds"].toInt(), 2);
+    EXPECT_EQ(plain.lines[1]["line"].toInt(), 5); // qzrobot, start, a=5;, /* sub: x, led(2);
+    EXPECT_EQ(plain.lines[1]["block"].toInt(), 3);
+    EXPECT_EQ(plain.lines.front()["block"].toInt(), 0);
+    EXPECT_EQ(plain.lines.back()["block"].toInt(), 0); // after "end"
+
+    // A variable's change is a change of state of its own with --vars.
+    const ToolRun vars = Run({"--vars", path});
+    EXPECT_EQ(vars.exitCode, 0) << vars.err;
+    ASSERT_GE(vars.lines.size(), 4u) << vars.out;
+    EXPECT_EQ(vars.lines[1]["line"].toInt(), 3);
+    EXPECT_EQ(vars.lines[1]["block"].toInt(), 1);
+    EXPECT_EQ(vars.lines[1]["vars"].toObject(), QJsonObject({{"a", 5}}));
+    EXPECT_EQ(vars.lines[2]["block"].toInt(), 3);
+    EXPECT_EQ(vars.lines[2]["vars"].toObject(), QJsonObject());
 }
 
 TEST_F(TalvexcRunTest, ClapsArenasAndTheTimeLimit)

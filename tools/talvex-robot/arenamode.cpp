@@ -47,7 +47,11 @@ int RunArenaRobot(int argc, char** argv, PtyLine& line, const Options& options)
                 }
                 if (limit > 0 && written >= limit)
                     return;
-                trace << sim::TraceJson(record) << '\n';
+                // A received text has no flowchart: block 0, as talvexc run
+                // says for a program text.
+                sim::TraceJsonExtras extras;
+                extras.block = 0;
+                trace << sim::TraceJson(record, extras) << '\n';
                 trace.flush();
                 ++written;
                 if (!trace)

@@ -40,8 +40,10 @@ const Command kCommands[] = {
      RunExportCommand},
     {"send", u8"send --port DEVICE FILE   把程序文本文件下载到机器人", ::RunSendCommand},
     {"run",
-     u8"run [--arena NAME|FILE] [--seconds S] [--clap MS]... [--max-records N] FILE\n"
+     u8"run [--arena NAME|FILE] [--seconds S] [--clap MS]... [--max-records N] [--vars] FILE\n"
      u8"                 在仿真机器人上运行项目或程序文本；标准输出上每次状态变化一行 JSON，\n"
+     u8"                 block 为正在运行的模块在流程图中的序号（从 1 起，0 为无），\n"
+     u8"                 --vars 加上改变了的变量（变量改变也算状态变化），\n"
      u8"                 每行约 200 字节：闪烁 LED 的循环运行 600 秒可写出数百 MB，\n"
      u8"                 --max-records N 在写满 N 行后停止运行",
      RunRunCommand},

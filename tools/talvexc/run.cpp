@@ -1,16 +1,16 @@
 // talvexc run: the simulated robot without a screen. The program runs as the
 // robot would run it after a download (same cleaning), on the virtual clock,
-// and every change of state is printed as one line of JSON.
+// and every change of state is printed as one line of JSON, its lines
+// numbered as the code view numbers them.
 
 #include "commands.h"
 
 #include "codegen/generator.h"
-#include "codegen/programtext.h"
-#include "link/downloadprep.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
 #include "sim/arenafiles.h"
+#include "sim/robottext.h"
 #include "sim/simulation.h"
 #include "sim/tracejson.h"
 #include "text/gbk.h"
@@ -33,6 +33,7 @@ struct RunArguments {
     double seconds = sim::kDefaultRunSeconds;
     std::vector<int64_t> clapsMs;
     int64_t maxRecords = 0; // 0: no limit
+    bool variables = false;
 };
 
 // A bad value names its option, in Chinese.
@@ -69,6 +70,8 @@ std::string ParseRunArguments(const QStringList& args, RunArguments& out)
             out.maxRecords = value.toLongLong(&ok);
             if (!ok || out.maxRecords < 1)
                 return BadValue(arg, value, u8"须是正整数");
+        } else if (arg == QLatin1String("--vars")) {
+            out.variables = true;
         } else if (out.path.isEmpty() && !arg.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
             out.path = arg;
         } else {
@@ -78,11 +81,27 @@ std::string ParseRunArguments(const QStringList& args, RunArguments& out)
     return out.path.isEmpty() ? "?" : "";
 }
 
-// The program text of a project (generated as the editor would) or of a text file.
-Result<std::string> ReadProgramText(const QString& path)
+// What runs: the text the robot receives with the user's line numbers, and
+// for each of those lines the place of the block in the column that wrote it
+// (from 1; 0 for none).
+struct RunProgram {
+    sim::RobotText robot;
+    std::vector<int> blockOfLine;
+};
+
+// A project is generated as the editor would, its lines being the code
+// view's; a program text file's lines are the code view's after loading it,
+// and no line belongs to a block.
+Result<RunProgram> ReadRunProgram(const QString& path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("lcc"), Qt::CaseInsensitive) != 0)
-        return ReadWholeFile(path);
+    RunProgram program;
+    if (QFileInfo(path).suffix().compare(QLatin1String("lcc"), Qt::CaseInsensitive) != 0) {
+        const Result<std::string> bytes = ReadWholeFile(path);
+        if (!bytes)
+            return bytes.GetStatus();
+        program.robot = sim::CleanProgramText(*bytes);
+        return program;
+    }
     const Result<XmlElement> document = ReadProjectFile(path);
     if (!document)
         return document.GetStatus();
@@ -91,9 +110,19 @@ Result<std::string> ReadProgramText(const QString& path)
     for (const ProjectBlock& block : blocks)
         records.push_back({block.kindCode, block.nodeText, block.node});
     std::vector<std::string> lines;
-    if (Status status = GenerateProgram(records, lines); !status)
+    std::vector<int32_t> blockOfLine;
+    if (Status status = GenerateProgram(records, lines, &blockOfLine); !status)
         return status;
-    return JoinProgramLines(lines);
+    program.robot = sim::CleanUserLines(lines);
+    for (const int32_t index : blockOfLine)
+        program.blockOfLine.push_back(index >= 0 ? index + 1 : 0);
+    return program;
+}
+
+int BlockOfLine(const std::vector<int>& blockOfLine, int line)
+{
+    return line >= 1 && static_cast<size_t>(line) <= blockOfLine.size() ? blockOfLine[static_cast<size_t>(line - 1)]
+                                                                        : 0;
 }
 
 } // namespace
@@ -108,9 +137,9 @@ int RunRunCommand(const QStringList& args)
         return kExitUsage;
     }
 
-    const Result<std::string> text = ReadProgramText(arguments.path);
-    if (!text) {
-        WriteError(text.Message());
+    Result<RunProgram> program = ReadRunProgram(arguments.path);
+    if (!program) {
+        WriteError(program.Message());
         return kExitFailed;
     }
     Result<sim::Arena> arena = sim::LoadArena(arguments.arena);
@@ -123,14 +152,18 @@ int RunRunCommand(const QStringList& args)
     options.limitUs = static_cast<int64_t>(std::llround(arguments.seconds * 1e6));
     options.clapsMs = arguments.clapsMs;
     options.phrases = sim::PhraseTexts();
+    options.sourceLines = program->robot.sourceLines;
+    options.recordVariables = arguments.variables;
 
     // What the robot receives: the download's cleaning of the text.
-    sim::Simulation simulation(JoinProgramLines(StripCommentLines(SplitLines(*text))), std::move(*arena),
-                               std::move(options));
+    sim::Simulation simulation(program->robot.text, std::move(*arena), std::move(options));
     int64_t records = 0;
+    sim::TraceJsonExtras extras;
+    extras.variables = arguments.variables;
     simulation.SetSink([&](const sim::TraceRecord& record) {
+        extras.block = BlockOfLine(program->blockOfLine, record.line);
         if (arguments.maxRecords == 0 || records < arguments.maxRecords)
-            WriteOut(sim::TraceJson(record) + "\n");
+            WriteOut(sim::TraceJson(record, extras) + "\n");
         ++records;
     });
     // In steps, so that a failed output or the record limit ends the run

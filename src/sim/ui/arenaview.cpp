@@ -14,7 +14,7 @@ namespace talvex::sim {
 namespace {
 
 constexpr int kMarginPx = 8;
-constexpr double kPathStepMm = 2;
+// The newest points of the path drawn, so that a frame's cost stays bounded.
 constexpr int kMaxPathPoints = 50000;
 const QColor kWallColor(110, 80, 50);
 const QColor kObstacleColor(140, 110, 80);
@@ -122,21 +122,25 @@ void ArenaView::TrackPath()
 {
     if (!m_simulation)
         return;
-    const Pose& pose = m_simulation->Body().GetPose();
-    const QPointF p(pose.x, pose.y);
-    if (!m_path.isEmpty()) {
-        const QPointF d = p - m_path.last();
-        if (d.x() * d.x() + d.y() * d.y() < kPathStepMm * kPathStepMm)
-            return;
+    // A copy of the simulation's path: points the simulation dropped, or a
+    // moment in the past shown, take the copy back to that many points.
+    const size_t size = m_simulation->PathSize();
+    if (m_pathGeneration != m_simulation->PathGeneration()) {
+        m_path.clear();
+        m_pathGeneration = m_simulation->PathGeneration();
     }
-    if (m_path.size() >= kMaxPathPoints)
-        m_path.remove(0, kMaxPathPoints / 2);
-    m_path << p;
+    if (static_cast<size_t>(m_path.size()) > size)
+        m_path.resize(static_cast<qsizetype>(size));
+    const Vec2* points = m_simulation->PathPoints();
+    m_path.reserve(static_cast<qsizetype>(size));
+    for (size_t i = static_cast<size_t>(m_path.size()); i < size; ++i)
+        m_path << QPointF(points[i].x, points[i].y);
 }
 
 void ArenaView::ClearPath()
 {
     m_path.clear();
+    m_pathGeneration = m_simulation ? m_simulation->PathGeneration() : 0;
     update();
 }
 
@@ -193,7 +197,8 @@ void ArenaView::paintEvent(QPaintEvent*)
         QPen pen(kPathColor, 2);
         pen.setCosmetic(true);
         painter.setPen(pen);
-        painter.drawPolyline(m_path);
+        const qsizetype from = std::max<qsizetype>(0, m_path.size() - kMaxPathPoints);
+        painter.drawPolyline(m_path.constData() + from, static_cast<int>(m_path.size() - from));
         painter.restore();
     }
     PaintRobot(painter, ShownPose());

@@ -22,7 +22,7 @@ class ArenaView : public QWidget {
     void SetArena(const Arena& arena);
     // The simulation whose robot is drawn; nullptr draws the start pose only.
     void SetSimulation(const Simulation* simulation) { m_simulation = simulation; }
-    // Adds the robot's current place to the path (when it has moved).
+    // Shows the simulation's recorded path as it stands now.
     void TrackPath();
     void ClearPath();
     // Whether dragging may move the start pose.
@@ -54,6 +54,7 @@ class ArenaView : public QWidget {
     const Simulation* m_simulation = nullptr;
     QPixmap m_background;
     QPolygonF m_path; // in arena millimetres
+    int m_pathGeneration = 0;
     double m_scale = 1;
     QPointF m_origin; // view position of the arena's (0, 0)
     bool m_dragEnabled = true;

@@ -1,8 +1,10 @@
 #include "sim/ui/simulatorwindow.h"
 
 #include "sim/arenafiles.h"
+#include "sim/robottext.h"
 #include "sim/simconstants.h"
 #include "sim/ui/arenaview.h"
+#include "sim/ui/listingview.h"
 #include "sim/ui/toneplayer.h"
 #include "text/gbk.h"
 
@@ -11,10 +13,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -28,6 +34,19 @@ constexpr int64_t kWindowLimitUs = int64_t{3600} * 1000 * kUsPerMs;
 // A frame never catches up more than this much real time (after a stall).
 constexpr int64_t kMaxFrameUs = 100 * kUsPerMs;
 const int kSpeeds[] = {1, 4, 16};
+// The timeline keys move by this much.
+constexpr int kTimelineKeyStepMs = 100;
+const QColor kChangedColor(255, 230, 120);
+
+// The inputs a pupil may set by hand, in Simulation::SetManualInput's order.
+QString ManualInputName(int index)
+{
+    if (index < kAdcCount)
+        return QStringLiteral("adc%1").arg(index);
+    if (index < kManualMic)
+        return QStringLiteral("pc%1").arg(index - kManualSwitch0);
+    return QStringLiteral("mic");
+}
 
 QString Text(const std::string& gbk)
 {
@@ -66,10 +85,14 @@ void SimulatorWindow::BuildControls()
         bar->addWidget(b);
         return b;
     };
-    m_startButton = button("StartButton", QStringLiteral("开始"), QStringLiteral("运行程序"), &SimulatorWindow::Start);
+    m_startButton = button("StartButton", QStringLiteral("开始"), QStringLiteral("运行程序, 到断点处暂停"),
+                           &SimulatorWindow::Start);
     m_pauseButton = button("PauseButton", QStringLiteral("暂停"), QStringLiteral("暂停运行"), &SimulatorWindow::Pause);
     m_stepButton =
         button("StepButton", QStringLiteral("单步"), QStringLiteral("执行下一条语句"), &SimulatorWindow::Step);
+    m_stepBlockButton =
+        button("StepBlockButton", QStringLiteral("逐块"),
+               QStringLiteral("执行到流程图的下一个模块 (没有流程图时执行到下一行)"), &SimulatorWindow::StepBlock);
     m_resetButton =
         button("ResetButton", QStringLiteral("重置"), QStringLiteral("回到起点, 从头开始"), &SimulatorWindow::Reset);
     button("ClapButton", QStringLiteral("拍手"), QStringLiteral("让麦克风听到一次拍手 (也可在窗口里按任意键)"),
@@ -101,8 +124,29 @@ void SimulatorWindow::BuildControls()
 
     auto* body = new QHBoxLayout;
     column->addLayout(body, 1);
+    auto* arenaColumn = new QVBoxLayout;
+    body->addLayout(arenaColumn, 1);
     m_view = new ArenaView(this);
-    body->addWidget(m_view, 1);
+    arenaColumn->addWidget(m_view, 1);
+    // The timeline: the recorded run, to move back and forth through.
+    auto* timeline = new QHBoxLayout;
+    arenaColumn->addLayout(timeline);
+    timeline->addWidget(new QLabel(QStringLiteral("回放:"), this));
+    m_timelineSlider = new QSlider(Qt::Horizontal, this);
+    m_timelineSlider->setObjectName(QStringLiteral("TimelineSlider"));
+    m_timelineSlider->setFocusPolicy(Qt::NoFocus);
+    m_timelineSlider->setToolTip(QStringLiteral(
+        "拖动可回看运行过程 (Ctrl+←/→ 前后0.1秒, Ctrl+Home/End 到开头/最新); 从回看处继续运行会丢弃之后的记录"));
+    m_timelineSlider->setSingleStep(kTimelineKeyStepMs);
+    m_timelineSlider->setPageStep(10 * kTimelineKeyStepMs);
+    connect(m_timelineSlider, &QSlider::valueChanged, this, [this](int ms) {
+        if (!m_showingTimeline)
+            SeekToMs(ms);
+    });
+    timeline->addWidget(m_timelineSlider, 1);
+    m_timelineLabel = new QLabel(this);
+    m_timelineLabel->setObjectName(QStringLiteral("TimelineLabel"));
+    timeline->addWidget(m_timelineLabel);
     connect(m_view, &ArenaView::StartPoseDragged, this, [this](Pose pose) {
         m_arena.start = pose;
         Reset();
@@ -113,8 +157,9 @@ void SimulatorWindow::BuildControls()
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("TimeLabel"));
     side->addWidget(m_timeLabel);
-    m_programView = new QPlainTextEdit(this);
+    m_programView = new ListingView(this);
     m_programView->setObjectName(QStringLiteral("ProgramView"));
+    connect(m_programView, &ListingView::BreakpointClicked, this, &SimulatorWindow::ToggleBreakpoint);
     m_programView->setReadOnly(true);
     m_programView->setFocusPolicy(Qt::NoFocus);
     m_programView->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -124,6 +169,18 @@ void SimulatorWindow::BuildControls()
     mono.setPointSize(11);
     m_programView->setFont(mono);
     side->addWidget(m_programView, 1);
+    // The variables the program uses; the one the last statement changed is marked.
+    m_watch = new QTableWidget(0, 2, this);
+    m_watch->setObjectName(QStringLiteral("WatchTable"));
+    m_watch->setHorizontalHeaderLabels({QStringLiteral("变量"), QStringLiteral("值")});
+    m_watch->verticalHeader()->hide();
+    m_watch->horizontalHeader()->setStretchLastSection(true);
+    m_watch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_watch->setSelectionMode(QAbstractItemView::NoSelection);
+    m_watch->setFocusPolicy(Qt::NoFocus);
+    m_watch->setFixedWidth(340);
+    m_watch->setMaximumHeight(150);
+    side->addWidget(m_watch);
     auto label = [&](const char* name) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
@@ -133,6 +190,37 @@ void SimulatorWindow::BuildControls()
         return l;
     };
     m_sensorLabel = label("SensorLabel");
+    // An input set by hand while paused, for trying a branch.
+    auto* manual = new QHBoxLayout;
+    side->addLayout(manual);
+    manual->addWidget(new QLabel(QStringLiteral("设定输入:"), this));
+    m_inputBox = new QComboBox(this);
+    m_inputBox->setObjectName(QStringLiteral("ManualInputBox"));
+    m_inputBox->setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < kManualInputCount; ++i)
+        m_inputBox->addItem(ManualInputName(i), i);
+    manual->addWidget(m_inputBox);
+    m_inputValue = new QSpinBox(this);
+    m_inputValue->setObjectName(QStringLiteral("ManualValueBox"));
+    m_inputValue->setRange(0, kMaxAdcValue);
+    manual->addWidget(m_inputValue);
+    connect(m_inputBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        m_inputValue->setMaximum(index < kAdcCount ? kMaxAdcValue : 1);
+        if (const std::optional<int> value = m_simulation ? m_simulation->ManualInput(index) : std::nullopt)
+            m_inputValue->setValue(*value);
+    });
+    m_setInputButton = new QPushButton(QStringLiteral("设定"), this);
+    m_setInputButton->setObjectName(QStringLiteral("SetInputButton"));
+    m_setInputButton->setToolTip(QStringLiteral("暂停时让程序从这个输入读到设定的值, 用来试一试分支"));
+    m_setInputButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_setInputButton, &QPushButton::clicked, this, [this] { ApplyManualInput(true); });
+    manual->addWidget(m_setInputButton);
+    m_clearInputButton = new QPushButton(QStringLiteral("恢复"), this);
+    m_clearInputButton->setObjectName(QStringLiteral("ClearInputButton"));
+    m_clearInputButton->setToolTip(QStringLiteral("这个输入重新读场地里的实际值"));
+    m_clearInputButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_clearInputButton, &QPushButton::clicked, this, [this] { ApplyManualInput(false); });
+    manual->addWidget(m_clearInputButton);
     m_outputLabel = label("OutputLabel");
     m_voiceLabel = label("VoiceLabel");
     m_noteLabel = label("NoteLabel");
@@ -155,10 +243,44 @@ bool SimulatorWindow::CanRun() const
 
 void SimulatorWindow::SetProgram(const std::string& text)
 {
+    LoadProgram(text, {});
+}
+
+void SimulatorWindow::SetSourceText(const QString& viewText)
+{
+    RobotText robot = CleanViewText(viewText);
+    LoadProgram(robot.text, std::move(robot.sourceLines));
+}
+
+void SimulatorWindow::LoadProgram(const std::string& text, std::vector<int> sourceLines)
+{
     m_text = text;
+    m_sourceLines = std::move(sourceLines);
     m_hasProgram = true;
-    m_programView->setPlainText(Text(text));
+    m_programView->SetListing(Text(text), m_sourceLines);
     Reset();
+}
+
+void SimulatorWindow::SetBreakpoints(const QList<int>& codeViewLines)
+{
+    m_breakpoints = std::set<int>(codeViewLines.begin(), codeViewLines.end());
+    m_programView->SetBreakpoints(m_breakpoints);
+    if (m_simulation)
+        m_simulation->SetBreakpoints(std::vector<int>(m_breakpoints.begin(), m_breakpoints.end()));
+}
+
+void SimulatorWindow::SetBlockOfLine(const std::vector<int>& blockOfLine)
+{
+    m_blockOfLine = blockOfLine;
+}
+
+void SimulatorWindow::ToggleBreakpoint(int line)
+{
+    if (!m_breakpoints.erase(line))
+        m_breakpoints.insert(line);
+    const QList<int> lines(m_breakpoints.begin(), m_breakpoints.end());
+    SetBreakpoints(lines);
+    emit BreakpointsChanged(lines);
 }
 
 bool SimulatorWindow::SelectArena(const std::string& nameOrFile)
@@ -208,8 +330,13 @@ void SimulatorWindow::Reset()
     RunOptions options;
     options.limitUs = kWindowLimitUs;
     options.phrases = m_phrases;
+    options.recordPath = true;
+    options.sourceLines = m_sourceLines;
+    m_timeline.reset();
     m_simulation = std::make_unique<Simulation>(m_text, m_arena, options);
     m_simulation->SetSink([this](const TraceRecord& record) { OnRecord(record); });
+    m_simulation->SetBreakpoints(std::vector<int>(m_breakpoints.begin(), m_breakpoints.end()));
+    m_timeline = std::make_unique<Timeline>(*m_simulation);
     m_view->SetSimulation(m_simulation.get());
     m_view->ClearPath();
     m_voiceLabel->setText(QStringLiteral("语音: -"));
@@ -252,9 +379,64 @@ void SimulatorWindow::Step()
     Pause();
     if (!m_hasProgram || m_simulation->Ended())
         return;
-    m_simulation->StepStatement();
+    m_timeline->StepStatement();
     m_view->TrackPath();
+    // A note of a breakpoint or of looking back is past now; an end or an
+    // error says so itself.
+    if (!m_simulation->Ended())
+        ShowMessage(QString(), Tone::Normal);
     ShowState();
+}
+
+void SimulatorWindow::StepBlock()
+{
+    Pause();
+    if (!m_hasProgram || m_simulation->Ended())
+        return;
+    m_timeline->StepBlock(m_blockOfLine);
+    m_view->TrackPath();
+    // A note of a breakpoint or of looking back is past now; an end or an
+    // error says so itself.
+    if (!m_simulation->Ended())
+        ShowMessage(QString(), Tone::Normal);
+    ShowState();
+}
+
+void SimulatorWindow::SetManualInput(int index, std::optional<int> value)
+{
+    if (!m_simulation || m_running)
+        return;
+    m_timeline->SetManualInput(index, value);
+    ShowState();
+}
+
+void SimulatorWindow::ApplyManualInput(bool set)
+{
+    const int index = m_inputBox->currentData().toInt();
+    SetManualInput(index, set ? std::optional<int>(m_inputValue->value()) : std::nullopt);
+}
+
+void SimulatorWindow::SeekToMs(int64_t ms)
+{
+    if (!m_simulation)
+        return;
+    Pause();
+    m_tones->Stop();
+    // The slider's end (whole milliseconds) is the latest moment itself.
+    const int64_t endUs = m_timeline->EndUs();
+    m_timeline->SeekTo(ms >= endUs / kUsPerMs ? endUs : ms * kUsPerMs);
+    m_view->TrackPath();
+    if (!m_timeline->AtEnd())
+        ShowMessage(QStringLiteral("回看中: 从这里继续运行会丢弃之后的记录"), Tone::Normal);
+    else if (!m_simulation->Ended())
+        ShowMessage(QString(), Tone::Normal);
+    ShowState();
+}
+
+void SimulatorWindow::PauseAtBreakpoint()
+{
+    Pause();
+    ShowMessage(QStringLiteral("在断点处暂停: 第%1行").arg(m_simulation->NextLine()), Tone::Normal);
 }
 
 void SimulatorWindow::SetSpeed(int factor)
@@ -269,8 +451,8 @@ void SimulatorWindow::SetSpeed(int factor)
 
 void SimulatorWindow::Clap()
 {
-    if (m_simulation)
-        m_simulation->Clap();
+    if (m_timeline)
+        m_timeline->Clap();
 }
 
 void SimulatorWindow::OnTimer()
@@ -285,11 +467,14 @@ void SimulatorWindow::AdvanceFrame(int64_t realUs)
     if (!m_running || !m_simulation)
         return;
     realUs = std::clamp<int64_t>(realUs, 0, kMaxFrameUs);
-    m_simulation->RunUntil(m_simulation->NowUs() + realUs * m_speed);
+    m_timeline->RunUntil(m_simulation->NowUs() + realUs * m_speed);
     m_view->TrackPath();
     if (m_simulation->Ended()) {
         m_running = false;
         m_timer.stop();
+    } else if (m_simulation->AtBreakpoint()) {
+        PauseAtBreakpoint();
+        return;
     }
     ShowState();
 }
@@ -332,7 +517,7 @@ void SimulatorWindow::ShowLine(int line)
         return;
     m_shownLine = line;
     QList<QTextEdit::ExtraSelection> selections;
-    const QTextBlock block = m_programView->document()->findBlockByNumber(line - 1);
+    const QTextBlock block = m_programView->document()->findBlockByNumber(m_programView->BlockOfSourceLine(line));
     if (line > 0 && block.isValid()) {
         QTextEdit::ExtraSelection selection;
         selection.format.setBackground(QColor(255, 230, 120));
@@ -343,6 +528,46 @@ void SimulatorWindow::ShowLine(int line)
         m_programView->ensureCursorVisible();
     }
     m_programView->setExtraSelections(selections);
+    emit CurrentLineChanged(line);
+}
+
+void SimulatorWindow::ShowWatch()
+{
+    const Simulation& s = *m_simulation;
+    const uint32_t used = s.UsedVariables();
+    const uint32_t changed = s.ChangedVariables();
+    int rows = 0;
+    for (int i = 0; i < kVariableCount; ++i)
+        rows += (used >> i) & 1;
+    m_watch->setRowCount(rows);
+    int row = 0;
+    for (int i = 0; i < kVariableCount; ++i) {
+        if (!((used >> i) & 1))
+            continue;
+        for (int column = 0; column < 2; ++column) {
+            QTableWidgetItem* item = m_watch->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                m_watch->setItem(row, column, item);
+            }
+            item->setText(column == 0 ? QString(QChar(u'a' + i)) : QString::number(s.Variable(i)));
+            item->setBackground((changed >> i) & 1 ? QBrush(kChangedColor) : QBrush());
+        }
+        ++row;
+    }
+}
+
+void SimulatorWindow::ShowTimeline()
+{
+    const int endMs = static_cast<int>(m_timeline->EndUs() / kUsPerMs);
+    const int nowMs = static_cast<int>(m_simulation->NowUs() / kUsPerMs);
+    m_showingTimeline = true;
+    m_timelineSlider->setRange(0, endMs);
+    m_timelineSlider->setValue(nowMs);
+    m_showingTimeline = false;
+    m_timelineSlider->setEnabled(endMs > 0);
+    m_timelineLabel->setText(
+        QStringLiteral("%1 / %2 秒").arg(nowMs / 1000.0, 0, 'f', 2).arg(endMs / 1000.0, 0, 'f', 2));
 }
 
 void SimulatorWindow::ShowState()
@@ -359,7 +584,7 @@ void SimulatorWindow::ShowState()
                              .arg(pose.headingDeg, 0, 'f', 0));
     QString switches;
     for (int i = 0; i < kSwitchCount; ++i)
-        switches += QStringLiteral(" %1").arg((s.Body().Switches() >> i) & 1);
+        switches += QStringLiteral(" %1").arg((s.ReadSwitches() >> i) & 1);
     QString adc;
     for (int i = 0; i < kAdcCount; ++i)
         adc += QStringLiteral(" %1").arg(s.ReadAdc(i));
@@ -381,10 +606,22 @@ void SimulatorWindow::ShowState()
                                .arg(s.Body().RightMotor())
                                .arg(leds, servos)
                                .arg(out.servoSpeed));
+    QString manual;
+    for (int i = 0; i < kManualInputCount; ++i) {
+        if (const std::optional<int> value = s.ManualInput(i))
+            manual += QStringLiteral(" %1=%2").arg(ManualInputName(i)).arg(*value);
+    }
+    if (!manual.isEmpty())
+        m_sensorLabel->setText(m_sensorLabel->text() + QStringLiteral("\n手动设定:") + manual);
     ShowLine(s.CurrentLine());
+    ShowWatch();
+    ShowTimeline();
     m_startButton->setEnabled(!m_running && CanRun());
     m_pauseButton->setEnabled(m_running);
     m_stepButton->setEnabled(CanRun() && !s.Ended());
+    m_stepBlockButton->setEnabled(CanRun() && !s.Ended());
+    m_setInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
+    m_clearInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
     m_view->SetDragEnabled(!m_running);
     m_view->update();
 }
@@ -395,6 +632,31 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    // The timeline keys; every other key is a clap.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && m_simulation) {
+        const int64_t nowMs = m_simulation->NowUs() / kUsPerMs;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            SeekToMs(std::max<int64_t>(0, nowMs - kTimelineKeyStepMs));
+            return;
+        case Qt::Key_Right:
+            SeekToMs(nowMs + kTimelineKeyStepMs);
+            return;
+        case Qt::Key_Home:
+            SeekToMs(0);
+            return;
+        case Qt::Key_End:
+            SeekToMs(m_timeline->EndUs() / kUsPerMs);
+            return;
+        default:
+            break;
+        }
+    }
+    // A modifier alone is the start of a timeline key, not a clap (a clap in
+    // the past would go on from there and drop the recorded future).
+    const int key = event->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta)
+        return;
     if (!event->isAutoRepeat())
         Clap();
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <set>
+#include <vector>
+
+namespace talvex::sim {
+
+// The simulator's listing: the text the robot receives, each line numbered in
+// the gutter with the user's line (the code view's), so that comment and
+// blank lines the robot never gets leave gaps in the numbers. Breakpoints
+// show as red dots in the gutter; a click there asks for the breakpoint of
+// that line to be set or cleared.
+class ListingView : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    explicit ListingView(QWidget* parent = nullptr);
+
+    // sourceLines[k]: the user's line of the listing's line k + 1 (empty:
+    // the listing's own numbers).
+    void SetListing(const QString& text, std::vector<int> sourceLines);
+    void SetBreakpoints(const std::set<int>& lines);
+    // The user's line of a listing line (0-based block number), and the first
+    // listing line of a user's line (-1 when none).
+    int SourceLineOf(int blockNumber) const;
+    int BlockOfSourceLine(int sourceLine) const;
+    QWidget* Gutter() const { return m_gutter; }
+    int GutterWidth() const;
+
+  signals:
+    void BreakpointClicked(int sourceLine);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    friend class ListingGutter;
+    // The gutter as wide as the largest line number needs.
+    void FitGutter();
+    void PaintGutter(QPaintEvent* event);
+    void GutterClicked(int y);
+
+    QWidget* m_gutter = nullptr;
+    std::vector<int> m_sourceLines;
+    std::set<int> m_breakpoints;
+};
+
+} // namespace talvex::sim
