@@ -77,13 +77,15 @@ struct Setup {
     std::string name; // GBK
     int line = 0;     // where the variant begins; 0 for the task's own
     sim::Arena arena;
+    // The task's regions, some moved by the variant; same order and names.
+    std::vector<Region> regions;
 };
 
 struct Task {
-    std::string path;        // UTF-8, the file the task was read from
-    std::string title;       // GBK
-    std::string description; // GBK, lines joined by '\n'
-    std::vector<Region> regions;
+    std::string path;            // UTF-8, the file the task was read from
+    std::string title;           // GBK
+    std::string description;     // GBK, lines joined by '\n'
+    std::vector<Region> regions; // as the task's own setup has them
     int64_t limitUs = 0;
     std::vector<Condition> goals;
     std::vector<Condition> failures; // a broken one ends the run as failed at once

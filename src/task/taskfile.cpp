@@ -133,6 +133,7 @@ class TaskReader {
         std::optional<sim::Pose> start;
         int startLine = 0;
         std::vector<std::pair<int, std::string>> drawing; // line number, content
+        std::vector<std::pair<int, Region>> regions;      // moved regions
     };
     enum class Block { kNone, kArena, kVariant };
 
@@ -154,6 +155,7 @@ class TaskReader {
     bool ReadPoints(int number, const std::string& word, int& points, bool& must);
     bool ReadStart(int number, const std::vector<std::string>& words, size_t at, sim::Pose& pose);
     bool ReadKinds(int number, const std::vector<std::string>& words, size_t at, std::vector<int32_t>& kinds);
+    bool ReadRegion(int number, const std::vector<std::string>& words, Region& region);
     bool RegionIndex(int number, const std::string& name, int& index);
     bool LoadArenaRef(int number, const std::string& ref, sim::Arena& arena);
     bool FinishInlineArena(int endLine);
@@ -202,6 +204,33 @@ bool TaskReader::ReadStart(int number, const std::vector<std::string>& words, si
             return FailGbk(number, Gbk("“") + words[at + i] + Gbk("”不是一个数"));
     }
     pose = {v[0], v[1], sim::NormalizeHeading(v[2])};
+    return true;
+}
+
+bool TaskReader::ReadRegion(int number, const std::vector<std::string>& words, Region& region)
+{
+    if (words.size() < 3)
+        return Fail(number, "“region”需要名称和形状: region 名称 rect x1 y1 x2 y2 或 region 名称 disc x y 半径");
+    region.name = words[1];
+    const std::string& shape = words[2];
+    std::vector<double> v;
+    for (size_t i = 3; i < words.size(); ++i) {
+        double d = 0;
+        if (!ParseNumber(words[i], d) || std::fabs(d) > 1e6)
+            return FailGbk(number, Gbk("“") + words[i] + Gbk("”不是一个数"));
+        v.push_back(d);
+    }
+    if (shape == "rect" && v.size() == 4) {
+        region.shape = Region::Shape::kRect;
+        region.min = {std::min(v[0], v[2]), std::min(v[1], v[3])};
+        region.max = {std::max(v[0], v[2]), std::max(v[1], v[3])};
+    } else if (shape == "disc" && v.size() == 3 && v[2] > 0) {
+        region.shape = Region::Shape::kDisc;
+        region.min = {v[0], v[1]};
+        region.radius = v[2];
+    } else {
+        return Fail(number, "区域的形状应是“rect x1 y1 x2 y2”或“disc x y 半径”(半径大于0)");
+    }
     return true;
 }
 
@@ -482,12 +511,17 @@ bool TaskReader::ReadVariantLine(int number, const std::vector<std::string>& wor
             return Fail(number, "变体里的“arena”需要一个场地名或场地文件");
         draft.arenaRef = words[1];
         draft.arenaLine = number;
+    } else if (key == "region") {
+        Region region;
+        if (!ReadRegion(number, words, region))
+            return false;
+        draft.regions.emplace_back(number, std::move(region));
     } else if (key == "wall" || key == "box" || key == "line" || key == "arc" || key == "rect" || key == "disc" ||
                key == "floor") {
         draft.drawing.emplace_back(number, content);
     } else {
         return FailGbk(number, Gbk("变体里不能用“") + key +
-                                   Gbk("”; 可用 start, arena 和场地的 wall box line arc rect disc floor, "
+                                   Gbk("”; 可用 start, arena, region 和场地的 wall box line arc rect disc floor, "
                                        "以 end 结束"));
     }
     return true;
@@ -532,30 +566,10 @@ bool TaskReader::ReadLine(int number, const std::string& raw, const std::vector<
         m_hasTime = true;
     } else if (key == "region") {
         Region region;
-        if (words.size() < 3)
-            return Fail(number, "“region”需要名称和形状: region 名称 rect x1 y1 x2 y2 或 region 名称 disc x y 半径");
-        region.name = words[1];
+        if (!ReadRegion(number, words, region))
+            return false;
         if (m_regionIndex.count(region.name))
             return FailGbk(number, Gbk("区域“") + region.name + Gbk("”已经定义过了"));
-        const std::string& shape = words[2];
-        std::vector<double> v;
-        for (size_t i = 3; i < words.size(); ++i) {
-            double d = 0;
-            if (!ParseNumber(words[i], d) || std::fabs(d) > 1e6)
-                return FailGbk(number, Gbk("“") + words[i] + Gbk("”不是一个数"));
-            v.push_back(d);
-        }
-        if (shape == "rect" && v.size() == 4) {
-            region.shape = Region::Shape::kRect;
-            region.min = {std::min(v[0], v[2]), std::min(v[1], v[3])};
-            region.max = {std::max(v[0], v[2]), std::max(v[1], v[3])};
-        } else if (shape == "disc" && v.size() == 3 && v[2] > 0) {
-            region.shape = Region::Shape::kDisc;
-            region.min = {v[0], v[1]};
-            region.radius = v[2];
-        } else {
-            return Fail(number, "区域的形状应是“rect x1 y1 x2 y2”或“disc x y 半径”(半径大于0)");
-        }
         m_regionIndex[region.name] = static_cast<int>(m_task.regions.size());
         m_task.regions.push_back(std::move(region));
     } else if (key == "goal") {
@@ -628,6 +642,13 @@ bool TaskReader::BuildVariant(const VariantDraft& draft)
     Setup setup;
     setup.name = draft.name;
     setup.line = draft.line;
+    setup.regions = m_task.regions;
+    for (const auto& [number, region] : draft.regions) {
+        const auto found = m_regionIndex.find(region.name);
+        if (found == m_regionIndex.end())
+            return FailGbk(number, Gbk("变体只能移动任务里已有的区域; 没有叫“") + region.name + Gbk("”的区域"));
+        setup.regions[static_cast<size_t>(found->second)] = region;
+    }
     if (!draft.arenaRef.empty()) {
         if (!LoadArenaRef(draft.arenaLine, draft.arenaRef, setup.arena))
             return false;
@@ -670,6 +691,7 @@ bool TaskReader::Finish()
     Setup own;
     own.name = Gbk("基本");
     own.arena = m_arena;
+    own.regions = m_task.regions;
     if (m_start) {
         own.arena.start = *m_start;
         sim::IndexArena(own.arena);

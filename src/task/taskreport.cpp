@@ -118,10 +118,10 @@ std::string ArenaShapes(const sim::Arena& arena)
     return svg;
 }
 
-std::string RegionShapes(const Task& task)
+std::string RegionShapes(const std::vector<Region>& regions)
 {
     std::string svg;
-    for (const Region& region : task.regions) {
+    for (const Region& region : regions) {
         const std::string style = "fill=\"#2a7de1\" fill-opacity=\"0.15\" stroke=\"#2a7de1\" stroke-width=\"8\" "
                                   "stroke-dasharray=\"30,20\"";
         if (region.shape == Region::Shape::kRect) {
@@ -137,10 +137,10 @@ std::string RegionShapes(const Task& task)
 }
 
 // Region names, written outside the flipped group so the text stands upright.
-std::string RegionNames(const Task& task, double height)
+std::string RegionNames(const std::vector<Region>& regions, double height)
 {
     std::string svg;
-    for (const Region& region : task.regions) {
+    for (const Region& region : regions) {
         const sim::Vec2 at = region.shape == Region::Shape::kRect
                                  ? sim::Vec2{region.min.x + 20, region.max.y - 20}
                                  : sim::Vec2{region.min.x - region.radius * 0.7, region.min.y + region.radius * 0.7};
@@ -249,9 +249,11 @@ std::string CsvReport(const Task& task, const std::vector<std::string>& labels, 
 
 std::string SetupSvg(const Task& task, size_t setup, const std::vector<sim::Vec2>& path)
 {
-    const sim::Arena& arena = task.setups[setup].arena;
-    return SvgOpen(arena, 480) + Flipped(arena, ArenaShapes(arena) + RegionShapes(task) + PathShapes(arena, path)) +
-           RegionNames(task, arena.height) + "</svg>\n";
+    const Setup& own = task.setups[setup];
+    const sim::Arena& arena = own.arena;
+    return SvgOpen(arena, 480) +
+           Flipped(arena, ArenaShapes(arena) + RegionShapes(own.regions) + PathShapes(arena, path)) +
+           RegionNames(own.regions, arena.height) + "</svg>\n";
 }
 
 std::string HtmlReport(const Task& task, const std::vector<std::string>& labels, const std::vector<Grade>& grades)

@@ -18,10 +18,11 @@ constexpr size_t kPlayedKept = 4096;
 // blinks, notes) and each condition's verdict so far.
 class Monitor {
   public:
-    Monitor(const Task& task, const sim::Arena& arena) : m_task(task), m_arena(arena)
+    Monitor(const Task& task, const Setup& setup, const sim::Arena& arena)
+        : m_task(task), m_regions(setup.regions), m_arena(arena)
     {
-        m_inside.assign(task.regions.size(), false);
-        m_entries.assign(task.regions.size(), 0);
+        m_inside.assign(m_regions.size(), false);
+        m_entries.assign(m_regions.size(), 0);
         for (const std::vector<Condition>* list : {&task.goals, &task.failures}) {
             for (const Condition& condition : *list) {
                 m_needsRegions = m_needsRegions || !condition.regions.empty();
@@ -62,6 +63,8 @@ class Monitor {
             UpdateEntries(centre);
         const bool lit = (simulation.GetOutputs().led & 7) != 7;
         if (lit && !m_lit)
+            m_litSinceUs = now;
+        else if (!lit && m_lit && now - m_litSinceUs >= kBlinkMinUs)
             ++m_blinks;
         m_lit = lit;
         m_touching = m_needsWall && sim::DiscHitsWall(m_arena, centre, sim::kBodyRadiusMm + kTouchMarginMm);
@@ -111,8 +114,8 @@ class Monitor {
 
     void UpdateEntries(sim::Vec2 centre)
     {
-        for (size_t r = 0; r < m_task.regions.size(); ++r) {
-            const bool inside = CentreInside(m_task.regions[r], centre);
+        for (size_t r = 0; r < m_regions.size(); ++r) {
+            const bool inside = CentreInside(m_regions[r], centre);
             if (inside && !m_inside[r]) {
                 ++m_entries[r];
                 Entered(static_cast<int>(r), m_task.goals, m_goals);
@@ -147,9 +150,9 @@ class Monitor {
         const sim::Vec2 centre{pose.x, pose.y};
         switch (c.predicate) {
         case Predicate::kInside:
-            return CentreInside(m_task.regions[c.regions[0]], centre);
+            return CentreInside(m_regions[c.regions[0]], centre);
         case Predicate::kWithin:
-            return BodyWithin(m_task.regions[c.regions[0]], centre);
+            return BodyWithin(m_regions[c.regions[0]], centre);
         case Predicate::kWall:
             return m_touching;
         case Predicate::kEnded:
@@ -217,6 +220,7 @@ class Monitor {
     }
 
     const Task& m_task;
+    const std::vector<Region>& m_regions;
     const sim::Arena& m_arena;
     bool m_needsRegions = false;
     bool m_needsWall = false;
@@ -224,6 +228,7 @@ class Monitor {
     std::vector<int> m_entries;
     int m_blinks = 0;
     bool m_lit = false;
+    int64_t m_litSinceUs = 0;
     bool m_touching = false;
     bool m_heardSound = false;
     std::string m_played;
@@ -266,7 +271,7 @@ RunResult RunInSetup(const Task& task, size_t setup, const std::string& programT
     sim::RunOptions options;
     options.limitUs = task.limitUs;
     sim::Simulation simulation(programText, arena, options);
-    Monitor monitor(task, simulation.GetArena());
+    Monitor monitor(task, task.setups[setup], simulation.GetArena());
     if (simulation.HasProgramErrors()) {
         result.goalsMet.assign(task.goals.size(), false);
         result.failed = true;

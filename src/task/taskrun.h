@@ -12,6 +12,9 @@ namespace talvex::task {
 // The body counts as touching a wall when it comes this close: a body that a
 // wall stopped stands within a fraction of this from it.
 constexpr double kTouchMarginMm = 0.5;
+// A blink is the LEDs lit for at least this long and dark again: a flash no
+// eye could see does not count.
+constexpr int64_t kBlinkMinUs = 100 * 1000;
 // The path is kept as the centre's place every this often, for drawing.
 constexpr int64_t kPathStepUs = 50 * 1000;
 
