@@ -242,6 +242,9 @@ std::string CsvReport(const Task& task, const std::vector<std::string>& labels, 
             if (run.failed && note.empty())
                 note = task.setups[run.setup].name + ": " + EndText(run);
         }
+        // One line per file, so that any spreadsheet reads the table.
+        for (char& c : note)
+            c = c == '\n' || c == '\r' ? ' ' : c;
         csv += "," + CsvField(note) + "\r\n";
     }
     return csv;
