@@ -16,6 +16,8 @@ double WheelSpeed(int motor)
 
 // How often a blocked move halves its way towards the wall.
 constexpr int kContactSearchSteps = 8;
+// More than a switch point's rounding error when placed by its angle.
+constexpr double kSwitchShortcutMarginMm = 0.01;
 
 } // namespace
 
@@ -86,6 +88,11 @@ Vec2 RobotBody::SwitchPoint(int index) const
 void RobotBody::UpdateSwitches(const Arena& arena)
 {
     m_switches = 0;
+    // Every switch point lies on the circle of the body's radius plus the
+    // reach: with nothing within it (and a hair more, for rounding) none can
+    // be pressed, and the five points need not be placed. This is most steps.
+    if (!DiscHitsWall(arena, {m_pose.x, m_pose.y}, kBodyRadiusMm + kSwitchReachMm + kSwitchShortcutMarginMm))
+        return;
     for (int i = 0; i < kSwitchCount; ++i) {
         if (DiscHitsWall(arena, SwitchPoint(i), 0))
             m_switches = static_cast<uint8_t>(m_switches | (1u << i));

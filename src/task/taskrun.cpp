@@ -59,7 +59,12 @@ class Monitor {
         const int64_t now = simulation.NowUs();
         const sim::Pose& pose = simulation.Body().GetPose();
         const sim::Vec2 centre{pose.x, pose.y};
-        if (m_needsRegions)
+        // The body moves only in the steps of the motion; the records of the
+        // statements in between find it where it was.
+        const bool moved = !m_placed || centre.x != m_centre.x || centre.y != m_centre.y;
+        m_placed = true;
+        m_centre = centre;
+        if (moved && m_needsRegions)
             UpdateEntries(centre);
         const bool lit = (simulation.GetOutputs().led & 7) != 7;
         if (lit && !m_lit)
@@ -67,7 +72,8 @@ class Monitor {
         else if (!lit && m_lit && now - m_litSinceUs >= kBlinkMinUs)
             ++m_blinks;
         m_lit = lit;
-        m_touching = m_needsWall && sim::DiscHitsWall(m_arena, centre, sim::kBodyRadiusMm + kTouchMarginMm);
+        if (moved)
+            m_touching = m_needsWall && sim::DiscHitsWall(m_arena, centre, sim::kBodyRadiusMm + kTouchMarginMm);
         for (size_t i = 0; i < m_task.goals.size(); ++i)
             Follow(m_task.goals[i], m_goals[i], simulation, now);
         for (size_t i = 0; i < m_task.failures.size() && !m_broken; ++i) {
@@ -146,13 +152,11 @@ class Monitor {
 
     bool Holds(const Condition& c, const Track& track, const sim::Simulation& simulation) const
     {
-        const sim::Pose& pose = simulation.Body().GetPose();
-        const sim::Vec2 centre{pose.x, pose.y};
         switch (c.predicate) {
         case Predicate::kInside:
-            return CentreInside(m_regions[c.regions[0]], centre);
+            return m_inside[static_cast<size_t>(c.regions[0])];
         case Predicate::kWithin:
-            return BodyWithin(m_regions[c.regions[0]], centre);
+            return BodyWithin(m_regions[c.regions[0]], m_centre);
         case Predicate::kWall:
             return m_touching;
         case Predicate::kEnded:
@@ -230,6 +234,8 @@ class Monitor {
     bool m_lit = false;
     int64_t m_litSinceUs = 0;
     bool m_touching = false;
+    bool m_placed = false;
+    sim::Vec2 m_centre;
     bool m_heardSound = false;
     std::string m_played;
     std::vector<Track> m_goals;
