@@ -184,7 +184,7 @@ Grade Unreadable(const Task& task, const std::string& problem)
 }
 
 std::vector<Grade> GradeSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned threads,
-                                    const GradeProgress& progress)
+                                    const GradeProgress& progress, const std::atomic<bool>* cancel)
 {
     const size_t setups = task.setups.size();
     const size_t total = submissions.size() * setups;
@@ -193,7 +193,7 @@ std::vector<Grade> GradeSubmissions(const Task& task, const std::vector<Submissi
     // Every run is one piece of work, so a long run of one file does not hold
     // up the others' runs.
     ParallelFor(total, threads, [&](size_t i) {
-        runs[i] = RunInSetup(task, i % setups, submissions[i / setups].programText);
+        runs[i] = RunInSetup(task, i % setups, submissions[i / setups].programText, cancel);
         const size_t count = ++done;
         if (progress)
             progress(count, total);

@@ -60,8 +60,10 @@ Grade Unreadable(const Task& task, const std::string& problem);
 using GradeProgress = std::function<void(size_t done, size_t total)>;
 std::vector<Grade> GradeFiles(const Task& task, const std::vector<std::string>& paths, unsigned threads = 0,
                               const GradeProgress& progress = {});
-// The same for submissions already in memory.
+// The same for submissions already in memory. With cancel, runs not yet
+// finished when it is set come back cancelled; the caller throws such grades
+// away.
 std::vector<Grade> GradeSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned threads = 0,
-                                    const GradeProgress& progress = {});
+                                    const GradeProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace talvex::task

@@ -13,6 +13,8 @@ namespace {
 // Played note codes kept for matching melodies: more than any melody
 // condition is long, so that a match can end on the latest note.
 constexpr size_t kPlayedKept = 4096;
+// How often a run looks whether it was cancelled, in simulated time.
+constexpr int64_t kCancelLookUs = 100 * 1000;
 
 // Watches one run: the history the conditions count (entries into regions,
 // blinks, notes) and each condition's verdict so far.
@@ -269,7 +271,7 @@ bool BodyWithin(const Region& region, sim::Vec2 centre)
            centre.y + r <= region.max.y;
 }
 
-RunResult RunInSetup(const Task& task, size_t setup, const std::string& programText)
+RunResult RunInSetup(const Task& task, size_t setup, const std::string& programText, const std::atomic<bool>* cancel)
 {
     RunResult result;
     result.setup = setup;
@@ -299,6 +301,13 @@ RunResult RunInSetup(const Task& task, size_t setup, const std::string& programT
     keepPath();
     // Step by step of the motion, so that every place the body passes is seen.
     for (int64_t t = sim::kPhysicsStepUs; !simulation.Ended() && !monitor.Broken(); t += sim::kPhysicsStepUs) {
+        if (cancel && t % kCancelLookUs == 0 && cancel->load()) {
+            result.goalsMet.assign(task.goals.size(), false);
+            result.failed = true;
+            result.endReason = "cancel";
+            result.endUs = simulation.NowUs();
+            return result;
+        }
         simulation.RunUntil(t);
         monitor.Observe(simulation);
         if (simulation.NowUs() >= nextPathUs + kPathStepUs) {

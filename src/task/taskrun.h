@@ -3,6 +3,7 @@
 #include "sim/geometry.h"
 #include "task/task.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +35,10 @@ struct RunResult {
 
 // Runs a program text (as the robot receives it) in one setup of the task and
 // checks every goal and failure condition along the way. The same text and
-// task always give the same result.
-RunResult RunInSetup(const Task& task, size_t setup, const std::string& programText);
+// task always give the same result. A run cancelled on the way (cancel set)
+// ends with the reason "cancel" and counts for nothing.
+RunResult RunInSetup(const Task& task, size_t setup, const std::string& programText,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // Whether the robot's centre, or its whole body, lies in the region.
 bool CentreInside(const Region& region, sim::Vec2 centre);
