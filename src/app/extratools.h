@@ -6,7 +6,7 @@ namespace talvex {
 
 // Commands beyond the original ten toolbar buttons. Each has a fixed spot in
 // the toolbar's free space, so the ten specified buttons never move.
-enum class ExtraTool { Undo, Redo, Check, Import, Simulate, Export, Print };
+enum class ExtraTool { Undo, Redo, Check, Import, Simulate, Export, Print, Task };
 
 struct ExtraToolSpot {
     ExtraTool tool;

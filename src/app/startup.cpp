@@ -5,6 +5,7 @@
 #include "app/formabout.h"
 #include "app/mainwindow.h"
 #include "app/simulatecommand.h"
+#include "app/taskcommands.h"
 #include "dialogs/dialogset.h"
 #include "dialogs/dispatcher.h"
 #include "link/ui/downloaddialog.h"
@@ -56,6 +57,7 @@ void CreateForms(TForm1& form1)
 {
     new Forms(form1);
     InstallSimulateCommand(form1);
+    InstallTaskCommands(form1);
 }
 
 QString StartupFileArgument(const QStringList& arguments)

@@ -299,6 +299,19 @@ Result<Arena> ParseArena(const std::string& text)
     return arena;
 }
 
+Status ParseArenaLine(const std::string& content, int number, Arena& arena)
+{
+    std::vector<std::string> words = SplitWords(content.substr(0, content.find('#')));
+    if (words.empty())
+        return {};
+    std::string message;
+    bool sized = false;
+    int startLine = 0;
+    if (!ParseLine(LineReader(number, std::move(words)), arena, sized, startLine, &message))
+        return Status::Failure(message);
+    return {};
+}
+
 Result<Arena> ReadArenaFile(const std::string& path)
 {
     const QString name = QString::fromStdString(path);

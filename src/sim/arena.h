@@ -60,6 +60,11 @@ struct Arena {
 Result<Arena> ParseArena(const std::string& text);
 // Reads an arena file; a failure's message names the file.
 Result<Arena> ReadArenaFile(const std::string& path);
+// Reads one line of the format's drawing and placing keywords (size, start,
+// floor, wall, box, line, arc, rect, disc) into the arena, as ParseArena
+// would, for files that add to an arena (tasks); a failure's message names
+// the line by its number. Make the index again afterwards (IndexArena).
+Status ParseArenaLine(const std::string& content, int number, Arena& arena);
 
 // Makes the arena's index; needed again after walls, obstacles or marks
 // change. Without a current index the questions below look at everything.

@@ -16,6 +16,8 @@ double WheelSpeed(int motor)
 
 // How often a blocked move halves its way towards the wall.
 constexpr int kContactSearchSteps = 8;
+// More than a switch point's rounding error when placed by its angle.
+constexpr double kSwitchShortcutMarginMm = 0.01;
 
 } // namespace
 
@@ -116,6 +118,11 @@ void RobotBody::UpdateSwitches(const Arena& arena)
     const double s = std::sin(h);
     const SwitchOffsets& offsets = Offsets();
     m_switches = 0;
+    // Every switch point lies on the circle of the body's radius plus the
+    // reach: with nothing within it (and a hair more, for rounding) none can
+    // be pressed, and the five points need not be placed. This is most steps.
+    if (!DiscHitsWall(arena, {m_pose.x, m_pose.y}, kBodyRadiusMm + kSwitchReachMm + kSwitchShortcutMarginMm))
+        return;
     for (int i = 0; i < kSwitchCount; ++i) {
         const double forward = offsets.forward[i];
         const double left = offsets.left[i];

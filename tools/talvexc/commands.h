@@ -21,6 +21,7 @@ int RunCheckCommand(const QStringList& args);
 int RunExportCommand(const QStringList& args);
 int RunRunCommand(const QStringList& args);
 int RunImportCommand(const QStringList& args);
+int RunGradeCommand(const QStringList& args);
 
 // Prints the usage text on stderr and returns kExitUsage.
 int UsageError();

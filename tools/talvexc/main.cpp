@@ -47,6 +47,11 @@ const Command kCommands[] = {
      u8"                 每行约 200 字节：闪烁 LED 的循环运行 600 秒可写出数百 MB，\n"
      u8"                 --max-records N 在写满 N 行后停止运行",
      RunRunCommand},
+    {"grade",
+     u8"grade TASK FILE|FOLDER... [--csv FILE] [--html FILE] [--jobs N]\n"
+     u8"                 在任务的场地和每个变体里运行每个项目或程序文本（多核并行），每个文件一行：得分和是否通过；\n"
+     u8"                 --csv 写出成绩表，--html 写出带机器人路线图的班级报告（GBK）；任务无法读取时退出状态为 1",
+     RunGradeCommand},
 };
 
 void PrintUsage(std::FILE* out)

@@ -185,11 +185,24 @@ void ArenaView::PaintRobot(QPainter& painter, const Pose& pose) const
     }
 }
 
+void ArenaView::SetOverlay(std::function<void(QPainter&)> overlay)
+{
+    m_overlay = std::move(overlay);
+    update();
+}
+
 void ArenaView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_background);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_overlay) {
+        painter.save();
+        painter.translate(m_origin);
+        painter.scale(m_scale, -m_scale);
+        m_overlay(painter);
+        painter.restore();
+    }
     if (m_path.size() > 1) {
         painter.save();
         painter.translate(m_origin);

@@ -7,6 +7,8 @@
 #include <QPolygonF>
 #include <QWidget>
 
+#include <functional>
+
 namespace talvex::sim {
 
 // Draws the arena, the robot's path and the robot itself with its LEDs,
@@ -25,6 +27,9 @@ class ArenaView : public QWidget {
     // Shows the simulation's recorded path as it stands now.
     void TrackPath();
     void ClearPath();
+    // Paints over the arena, under the path and the robot, with the painter
+    // in arena millimetres (y up): a task's regions.
+    void SetOverlay(std::function<void(QPainter&)> overlay);
     // Whether dragging may move the start pose.
     void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
 
@@ -51,6 +56,7 @@ class ArenaView : public QWidget {
     Pose ShownPose() const;
 
     Arena m_arena;
+    std::function<void(QPainter&)> m_overlay;
     const Simulation* m_simulation = nullptr;
     QPixmap m_background;
     QPolygonF m_path; // in arena millimetres

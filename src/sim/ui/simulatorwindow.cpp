@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kFrameMs = 16;
 // The window lets a program run for an hour of robot time.
+// The list's data of an arena given by UseArena, which no file names.
+constexpr const char* kGivenArenaData = "\x01given";
 constexpr int64_t kWindowLimitUs = int64_t{3600} * 1000 * kUsPerMs;
 // A frame never catches up more than this much real time (after a stall).
 constexpr int64_t kMaxFrameUs = 100 * kUsPerMs;
@@ -306,9 +308,30 @@ bool SimulatorWindow::SelectArena(const std::string& nameOrFile)
     return true;
 }
 
+void SimulatorWindow::UseArena(const Arena& arena, const QString& shownName)
+{
+    m_givenArena = arena;
+    m_arena = arena;
+    m_arenaName = kGivenArenaData;
+    const QSignalBlocker blocker(m_arenaBox);
+    int index = m_arenaBox->findData(QString::fromLatin1(kGivenArenaData));
+    if (index < 0) {
+        index = m_arenaBox->count() - 1;
+        m_arenaBox->insertItem(index, shownName, QString::fromLatin1(kGivenArenaData));
+    }
+    m_arenaBox->setItemText(index, shownName);
+    m_arenaBox->setCurrentIndex(index);
+    m_view->SetArena(m_arena);
+    Reset();
+}
+
 void SimulatorWindow::ChooseArenaFromList(int index)
 {
     QString name = m_arenaBox->itemData(index).toString();
+    if (name == QLatin1String(kGivenArenaData)) {
+        UseArena(m_givenArena, m_arenaBox->itemText(index));
+        return;
+    }
     if (name.isEmpty()) {
         name = QFileDialog::getOpenFileName(this, QStringLiteral("打开场地文件"), m_arenaFolder.Start(),
                                             QStringLiteral("场地文件 (*.arena);;所有文件 (*)"));

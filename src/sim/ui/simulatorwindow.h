@@ -52,6 +52,10 @@ class SimulatorWindow : public QWidget {
     // Chooses an arena by shipped name or file path; false with a message
     // shown when it cannot be read.
     bool SelectArena(const std::string& nameOrFile);
+    // Uses an arena made elsewhere (a task's setup) under the name shown; it
+    // stays in the list of arenas.
+    void UseArena(const Arena& arena, const QString& shownName);
+    ArenaView* View() const { return m_view; }
     void SetPhrases(std::vector<std::string> phrases) { m_phrases = std::move(phrases); }
     // Where the first arena file dialog starts: the folder of the file this
     // names (the editor's project), or else the user's documents.
@@ -132,6 +136,7 @@ class SimulatorWindow : public QWidget {
     std::vector<int> m_blockOfLine;
     Arena m_arena;
     std::string m_arenaName;
+    Arena m_givenArena; // UseArena's, listed under kGivenArenaData
     std::vector<std::string> m_phrases;
     DialogFolder m_arenaFolder;
     std::unique_ptr<Simulation> m_simulation;
