@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
+#include <utility>
+
 namespace talvex {
 
 namespace {
@@ -65,7 +67,7 @@ std::string DiscardProgramTextPrompt()
 }
 
 DocumentCommands::DocumentCommands(Document& document, QPlainTextEdit& codeView, DocumentUi& ui)
-    : m_document(document), m_flowchart(document.Flows()), m_codeView(codeView), m_ui(ui)
+    : m_document(document), m_flowchart(std::as_const(document).Flows()), m_codeView(codeView), m_ui(ui)
 {
 }
 
@@ -139,11 +141,9 @@ void DocumentCommands::New()
 {
     if (!ConfirmDiscardProgramText() || !AskToSaveChanges())
         return;
-    m_flowchart.ClearFlowchart();
-    m_document.ClearHistory();
+    m_document.NewFlowchart();
     m_document.SetCurrentFileName(QString());
     m_document.SetModifiedFlag(0);
-    m_flowchart.BuildNewFlowchart();
     m_codeView.clear();
     KeepProgramText();
     // An empty flowchart always describes itself.
@@ -174,8 +174,7 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
         m_ui.ShowMessage(document.Message());
         return OpenOutcome::Failed;
     }
-    RebuildFlowchart(m_flowchart, *document, VoicePhrases ? VoicePhrases() : std::vector<std::string>());
-    m_document.ClearHistory();
+    m_document.LoadFlowchart(*document, VoicePhrases ? VoicePhrases() : std::vector<std::string>());
     m_codeView.clear();
     KeepProgramText();
     m_document.SetCurrentFileName(fileName);

@@ -83,7 +83,7 @@ class DocumentCommands {
     void KeepProgramText();
 
     Document& m_document;
-    FlowList& m_flowchart;
+    const FlowList& m_flowchart; // read only: every change goes through the document
     QPlainTextEdit& m_codeView;
     DocumentUi& m_ui;
     QString m_keptText;

@@ -249,7 +249,7 @@ void TForm1::FormCreate()
     ShowFileName(m_document.CurrentFileName());
     m_document.SetModifiedFlag(0);
     m_memo1->clear();
-    Flows().BuildNewFlowchart();
+    m_document.NewFlowchart();
 }
 
 QToolButton* TForm1::SpeedButton(int n) const

@@ -119,6 +119,19 @@ void Document::ClearHistory()
     emit historyChanged();
 }
 
+void Document::NewFlowchart()
+{
+    m_flowList.ClearFlowchart();
+    ClearHistory();
+    m_flowList.BuildNewFlowchart();
+}
+
+void Document::LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases)
+{
+    RebuildFlowchart(m_flowList, root, voicePhrases);
+    ClearHistory();
+}
+
 void Document::InsertBlock(int item)
 {
     const int before = m_flowList.Count();

@@ -52,6 +52,12 @@ class Document : public QObject {
     void SetSnapshot(XmlElement document);
     const ProjectDocument& Snapshot() const { return m_snapshot; }
 
+    // A new flowchart (start, one spot, end) with a history of its own.
+    void NewFlowchart();
+    // The flowchart of a parsed project document (the loader's reading rules),
+    // with a history of its own; voicePhrases name the voice blocks' phrases.
+    void LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases);
+
     // Flowchart edits; each one that changes something is one undoable step.
     // A block of palette item after the selected spot marker; nothing without one.
     void InsertBlock(int item);
