@@ -130,6 +130,27 @@ TEST_P(GrantedTransfer, SendsCommandHeaderAndDataPacketsExactly)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GrantedTransfer, ::testing::Values(0, 64, 65, 100, 129));
 
+// The port thread watching for the worker's next byte (the Windows default)
+// must write every byte once and in order, however short the watch: a byte
+// asked for just as a watch ends is written after it.
+class WatchedHandOver : public RobotLinkTest, public ::testing::WithParamInterface<std::chrono::microseconds> {};
+
+TEST_P(WatchedHandOver, SendsEveryPacketExactly)
+{
+    StartRobot({"--reject", "3:2"}); // the second data packet goes three times
+    m_link.Port().SetNextByteWatch(GetParam());
+    const std::string data = Pattern(200);
+    const Outcome outcome = Transfer(data);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.success);
+    const std::string second = EncodePacket(data.substr(64, 64));
+    EXPECT_EQ(RobotReceived(), Prefix(data) + EncodePacket(data.substr(0, 64)) + second + second + second +
+                                   EncodePacket(data.substr(128, 64)) + EncodePacket(data.substr(192)));
+    EXPECT_EQ(m_robot.Out(), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, WatchedHandOver, ::testing::Values(0us, 1us, 20us, 1000us));
+
 TEST_F(RobotLinkTest, CommandPacketIsTheFixedElevenBytes)
 {
     StartRobot({});
