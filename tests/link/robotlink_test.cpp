@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,22 @@ TEST_P(WatchedHandOver, SendsEveryPacketExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Watches, WatchedHandOver, ::testing::Values(0us, 1us, 20us, 1000us));
+
+// The robot's own account of a transfer's time on the line (the download
+// figure of the Windows tests) covers the pauses after the data packets and
+// no more than the host saw.
+TEST_F(RobotLinkTest, RobotReportsTheTimeOnTheLine)
+{
+    StartRobot({});
+    const Outcome outcome = Transfer(Pattern(3 * kDataBytesPerPacket));
+    ASSERT_TRUE(outcome.success);
+    RobotReceived();
+    double seconds = -1;
+    const std::string err = m_robot.Err();
+    ASSERT_EQ(std::sscanf(err.c_str(), "talvex-robot: received 192 bytes in %lf s on the line", &seconds), 1) << err;
+    EXPECT_GE(seconds, 2 * kPauseAfterDataPacketMs / 1000.0);
+    EXPECT_LE(seconds, outcome.elapsed.count() / 1000.0);
+}
 
 TEST_F(RobotLinkTest, CommandPacketIsTheFixedElevenBytes)
 {
