@@ -12,13 +12,14 @@ mkdir -p "$BUILD_DIR"
 deps_done=$SECONDS
 
 # The host renders the pictures (no SVG support in the Windows build) and
-# builds the Linux virtual robot the Wine tests download to.
+# builds the Linux virtual robot the Wine tests download to, and the Linux
+# editor and talvexc the Wine tests time theirs against.
 # An existing Linux build of the tree (TALVEX_HOST_BUILD, as CI has one) is reused.
 host="${TALVEX_HOST_BUILD:-$BUILD_DIR/host}"
 if [ ! -f "$host/CMakeCache.txt" ]; then
   cmake -S "$ROOT" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALVEX_TESTS=OFF -DTALVEX_BENCH=OFF >/dev/null
 fi
-cmake --build "$host" --target talvex-iconrender talvex-robot talvex
+cmake --build "$host" --target talvex-iconrender talvex-robot talvex talvexc
 ln -sfn "$(cd "$host" && pwd)" "$BUILD_DIR/host-build"
 rendered="$BUILD_DIR/rendered"
 rm -rf "$rendered"

@@ -3,8 +3,22 @@
 #include "link/transfer.h"
 
 #include <chrono>
+#include <thread>
 
 namespace talvex {
+
+namespace {
+
+#ifdef Q_OS_WIN
+// A timed wait there ends about 2.5 ms late, which over a download's pauses
+// adds up to a twentieth of its time: the end of each pause is watched on
+// the clock instead.
+constexpr std::chrono::milliseconds kPauseByClock{4};
+#else
+constexpr std::chrono::milliseconds kPauseByClock{0};
+#endif
+
+} // namespace
 
 TSendDataThread::TSendDataThread(ByteLink& link, std::string data, QObject* parent)
     : QThread(parent), m_link(link), m_data(std::move(data))
@@ -46,8 +60,18 @@ bool TSendDataThread::Succeeded() const
 
 bool TSendDataThread::Pause(int milliseconds)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopRequested; });
+    if (m_stopped.wait_until(lock, deadline - kPauseByClock, [this] { return m_stopRequested; }))
+        return false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (m_stopRequested)
+            return false;
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    return !m_stopRequested;
 }
 
 void TSendDataThread::run()

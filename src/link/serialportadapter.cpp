@@ -22,6 +22,14 @@ constexpr std::chrono::microseconds kHandOverSpin{2000};
 constexpr std::chrono::microseconds kHandOverSpin{100};
 #endif
 #ifdef Q_OS_WIN
+// The worker asks for its next byte a few microseconds after the last one has
+// drained; waking the port thread through its event loop for every byte costs
+// several times the byte's own time there.
+constexpr std::chrono::microseconds kNextByteWatch{1000};
+#else
+constexpr std::chrono::microseconds kNextByteWatch{0};
+#endif
+#ifdef Q_OS_WIN
 // Windows sleeps in whole timer ticks (1 to 15.6 ms), two orders of magnitude
 // longer than a byte takes on the line: the transmit buffer is watched
 // without sleeping for this long before the wait falls back to sleeps.
@@ -32,7 +40,7 @@ constexpr std::chrono::microseconds kDrainSpin{0};
 
 } // namespace
 
-SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent)
+SerialPortAdapter::SerialPortAdapter(QObject* parent) : QObject(parent), m_nextByteWatchUs(kNextByteWatch.count())
 {
     m_writeMethod = metaObject()->method(metaObject()->indexOfSlot("WritePendingByte()"));
     connect(&m_port, &SerialLine::ReadyRead, this, &SerialPortAdapter::MSComm1Comm);
@@ -109,6 +117,11 @@ void SerialPortAdapter::SetTimeLimits(std::chrono::milliseconds send, std::chron
     m_receiveLimitMs = receive.count();
 }
 
+void SerialPortAdapter::SetNextByteWatch(std::chrono::microseconds watch)
+{
+    m_nextByteWatchUs = watch.count();
+}
+
 bool SerialPortAdapter::SendByte(uint8_t byte)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_sendLimitMs.load());
@@ -119,9 +132,12 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
             return false;
         ticket = ++m_sendTicket;
         m_sendByte = byte;
+        m_requestedTicket.store(ticket);
     }
     // The byte itself travels under m_sendMutex, not inside the queued call.
-    m_writeMethod.invoke(this, Qt::QueuedConnection);
+    // A port thread that is watching takes it without one.
+    if (!m_watching.load())
+        m_writeMethod.invoke(this, Qt::QueuedConnection);
     // The port thread usually hands the byte over within a few microseconds;
     // catching that without going to sleep keeps the per-byte cost near the
     // line's own byte time.
@@ -161,6 +177,43 @@ bool SerialPortAdapter::SendByte(uint8_t byte)
 }
 
 void SerialPortAdapter::WritePendingByte()
+{
+    WriteRequestedByte();
+    WatchForNextByte();
+}
+
+void SerialPortAdapter::WatchForNextByte()
+{
+    const std::chrono::microseconds watch(m_nextByteWatchUs.load());
+    if (watch.count() <= 0)
+        return;
+    m_watching.store(true);
+    auto end = std::chrono::steady_clock::now() + watch;
+    for (;;) {
+        // A byte BytesWritten has yet to finish ends the watch: the worker
+        // asks for nothing new until then.
+        if (m_pendingTicket != 0)
+            break;
+        if (m_requestedTicket.load() > m_handledTicket.load()) {
+            WriteRequestedByte();
+            end = std::chrono::steady_clock::now() + watch;
+            continue;
+        }
+        // The acknowledgement the worker waits for after a packet's last byte
+        // must not wait for the watch to end.
+        MSComm1Comm();
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        std::this_thread::yield();
+    }
+    m_watching.store(false);
+    // A byte asked for just as the watch ended found it still on and queued
+    // no call; it is written here.
+    if (m_pendingTicket == 0 && m_requestedTicket.load() > m_handledTicket.load())
+        WriteRequestedByte();
+}
+
+void SerialPortAdapter::WriteRequestedByte()
 {
     uint64_t ticket = 0;
     char c = 0;

@@ -49,6 +49,12 @@ class SerialPortAdapter : public QObject, public ByteLink {
     // Time limits of the two waits; tests shorten them.
     void SetTimeLimits(std::chrono::milliseconds send, std::chrono::milliseconds receive);
 
+    // How long the port thread, having written a byte, keeps watching for the
+    // worker's next one before it goes back to its event loop. A byte asked
+    // for while it watches is written without a queued call, which saves the
+    // system's wake-up of the port thread; zero turns the watch off.
+    void SetNextByteWatch(std::chrono::microseconds watch);
+
     bool SendByte(uint8_t byte) override;
     bool ReceiveByte(uint8_t& byte) override;
     void Interrupt() override;
@@ -63,10 +69,13 @@ class SerialPortAdapter : public QObject, public ByteLink {
     void MSComm1Comm();
 
   private slots:
-    // Writes the byte SendByte has left in m_sendByte; on the port's thread.
+    // Writes the byte SendByte has left in m_sendByte, then watches for the
+    // next one (SetNextByteWatch); on the port's thread.
     void WritePendingByte();
 
   private:
+    void WriteRequestedByte();
+    void WatchForNextByte();
     void FinishWrite(bool ok);
     void OnLost();
 
@@ -87,6 +96,12 @@ class SerialPortAdapter : public QObject, public ByteLink {
     uint64_t m_pendingTicket = 0; // written but still in the port object's buffer (port thread only)
     bool m_writeOk = false;
     std::atomic<uint64_t> m_handledTicket{0}; // m_writtenTicket, for the worker to spin on
+    // m_sendTicket and whether the port thread is watching for it: the worker
+    // queues a call only when the port thread is not watching, and the port
+    // thread looks once more after it stops, so no byte is left unwritten.
+    std::atomic<uint64_t> m_requestedTicket{0};
+    std::atomic<bool> m_watching{false};
+    std::atomic<long long> m_nextByteWatchUs;
     bool m_interrupted = false;
 };
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,43 @@ TEST_P(GrantedTransfer, SendsCommandHeaderAndDataPacketsExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GrantedTransfer, ::testing::Values(0, 64, 65, 100, 129));
+
+// The port thread watching for the worker's next byte (the Windows default)
+// must write every byte once and in order, however short the watch: a byte
+// asked for just as a watch ends is written after it.
+class WatchedHandOver : public RobotLinkTest, public ::testing::WithParamInterface<std::chrono::microseconds> {};
+
+TEST_P(WatchedHandOver, SendsEveryPacketExactly)
+{
+    StartRobot({"--reject", "3:2"}); // the second data packet goes three times
+    m_link.Port().SetNextByteWatch(GetParam());
+    const std::string data = Pattern(200);
+    const Outcome outcome = Transfer(data);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_TRUE(outcome.success);
+    const std::string second = EncodePacket(data.substr(64, 64));
+    EXPECT_EQ(RobotReceived(), Prefix(data) + EncodePacket(data.substr(0, 64)) + second + second + second +
+                                   EncodePacket(data.substr(128, 64)) + EncodePacket(data.substr(192)));
+    EXPECT_EQ(m_robot.Out(), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, WatchedHandOver, ::testing::Values(0us, 1us, 20us, 1000us));
+
+// The robot's own account of a transfer's time on the line (the download
+// figure of the Windows tests) covers the pauses after the data packets and
+// no more than the host saw.
+TEST_F(RobotLinkTest, RobotReportsTheTimeOnTheLine)
+{
+    StartRobot({});
+    const Outcome outcome = Transfer(Pattern(3 * kDataBytesPerPacket));
+    ASSERT_TRUE(outcome.success);
+    RobotReceived();
+    double seconds = -1;
+    const std::string err = m_robot.Err();
+    ASSERT_EQ(std::sscanf(err.c_str(), "talvex-robot: received 192 bytes in %lf s on the line", &seconds), 1) << err;
+    EXPECT_GE(seconds, 2 * kPauseAfterDataPacketMs / 1000.0);
+    EXPECT_LE(seconds, outcome.elapsed.count() / 1000.0);
+}
 
 TEST_F(RobotLinkTest, CommandPacketIsTheFixedElevenBytes)
 {

@@ -50,6 +50,8 @@ class RobotProcess {
     std::string Log() const { return ReadFile(LogPath()); }
     std::string Out() const { return ReadFile(OutPath()); }
     bool HasOut() const { return QFile::exists(OutPath()); }
+    // What the robot reported on its error output.
+    std::string Err() const { return ReadFile(m_dir.filePath("stderr.txt")); }
 
   private:
     QString LogPath() const { return m_dir.filePath("received.bin"); }

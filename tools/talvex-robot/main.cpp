@@ -58,9 +58,11 @@ int main(int argc, char** argv)
     RobotSide robot(line, options);
     for (;;) {
         std::string program;
+        line.StartTiming();
         const RobotSide::Outcome outcome = robot.ServeTransfer(program);
         if (outcome == RobotSide::Outcome::kReceived) {
-            std::fprintf(stderr, "talvex-robot: received %zu bytes\n", program.size());
+            std::fprintf(stderr, "talvex-robot: received %zu bytes in %.3f s on the line\n", program.size(),
+                         line.SecondsOnLine());
             if (!options.outPath.empty() && !WriteProgram(options.outPath, program)) {
                 std::fprintf(stderr, "talvex-robot: cannot write %s\n", options.outPath.c_str());
                 return 1;

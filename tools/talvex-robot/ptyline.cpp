@@ -100,6 +100,8 @@ PtyLine::Read PtyLine::ReadByte(uint8_t& byte, int timeoutMs, size_t expected)
         } while (count < 0 && errno == EINTR);
         if (count <= 0)
             return Read::kClosed; // EIO: the host has closed its end
+        if (!m_firstRead.set)
+            m_firstRead = {true, std::chrono::steady_clock::now()};
         if (m_log >= 0 && ::write(m_log, m_buffer, static_cast<size_t>(count)) != count)
             ::close(m_log), m_log = -1;
         m_buffered = static_cast<size_t>(count);
@@ -124,7 +126,15 @@ bool PtyLine::Write(const std::string& bytes)
             return false;
         done += static_cast<size_t>(count);
     }
+    m_lastWrite = std::chrono::steady_clock::now();
     return true;
+}
+
+double PtyLine::SecondsOnLine() const
+{
+    if (!m_firstRead.set || m_lastWrite < m_firstRead.at)
+        return 0;
+    return std::chrono::duration<double>(m_lastWrite - m_firstRead.at).count();
 }
 
 bool PtyLine::HoldAgain()

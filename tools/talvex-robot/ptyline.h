@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,11 @@ class PtyLine {
     bool HoldAgain();
     void SetIdleLimit(int milliseconds) { m_idleLimitMs = milliseconds; }
 
+    // Seconds from the first byte read after StartTiming to the last write:
+    // how long an exchange took on the line, without the host's start-up.
+    void StartTiming() { m_firstRead.reset(); }
+    double SecondsOnLine() const;
+
   private:
     int m_master = -1;
     int m_heldTerminal = -1;
@@ -45,6 +51,13 @@ class PtyLine {
     unsigned char m_buffer[512] = {};
     size_t m_buffered = 0;
     size_t m_next = 0;
+    struct Moment {
+        bool set = false;
+        std::chrono::steady_clock::time_point at;
+        void reset() { set = false; }
+    };
+    Moment m_firstRead;
+    std::chrono::steady_clock::time_point m_lastWrite;
 };
 
 } // namespace talvex::robot
