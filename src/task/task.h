@@ -31,7 +31,7 @@ enum class Predicate {
     kRoute,   // the regions were entered in this order
     kLaps,    // the route was driven this many times over
     kVisits,  // a region was entered this many times
-    kBlinks,  // the LEDs went from all dark to lit this many times
+    kBlinks,  // the LEDs were lit for 0.1 s or more and dark again this many times
 };
 
 // When a predicate has to hold for the condition to be met.

@@ -158,7 +158,7 @@ class TaskReader {
     bool ReadRegion(int number, const std::vector<std::string>& words, Region& region);
     bool RegionIndex(int number, const std::string& name, int& index);
     bool LoadArenaRef(int number, const std::string& ref, sim::Arena& arena);
-    bool FinishInlineArena(int endLine);
+    bool FinishInlineArena();
     bool Finish();
     bool BuildVariant(const VariantDraft& draft);
     std::string Describe(const Condition& condition) const;
@@ -623,7 +623,7 @@ bool TaskReader::ReadLine(int number, const std::string& raw, const std::vector<
     return true;
 }
 
-bool TaskReader::FinishInlineArena(int endLine)
+bool TaskReader::FinishInlineArena()
 {
     Result<sim::Arena> arena = sim::ParseArena(m_inlineText);
     m_inlineText.clear();
@@ -632,7 +632,6 @@ bool TaskReader::FinishInlineArena(int endLine)
         const std::string& message = arena.Message();
         return message.rfind(Gbk("第"), 0) == 0 ? (m_error = message, false) : FailGbk(m_blockLine, message);
     }
-    (void)endLine;
     m_arena = std::move(*arena);
     return true;
 }
@@ -733,7 +732,7 @@ Result<Task> TaskReader::Read(const std::string& text)
             // The arena reader sees the block's lines, comments and all.
             if (words.size() == 1 && words[0] == "end") {
                 m_block = Block::kNone;
-                if (!FinishInlineArena(number))
+                if (!FinishInlineArena())
                     return Status::Failure(m_error);
             } else {
                 m_inlineText += raw + "\n";
