@@ -1,15 +1,12 @@
 #include "app/simulatecommand.h"
 
+#include "app/currentprogram.h"
 #include "app/extratools.h"
 #include "app/mainwindow.h"
-#include "codegen/programtext.h"
-#include "link/downloadprep.h"
 #include "sim/arenafiles.h"
 #include "sim/ui/simulatorwindow.h"
-#include "text/gbk.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace talvex {
@@ -28,9 +25,8 @@ void InstallSimulateCommand(TForm1& form1)
             (*window)->SetProjectFile([&form1] { return form1.CurrentFileName(); });
         }
         sim::SimulatorWindow& shown = **window;
-        const std::string text = ViewTextToFileBytes(form1.Memo1()->toPlainText());
         shown.SetPhrases(sim::PhraseTexts());
-        shown.SetProgram(JoinProgramLines(StripCommentLines(SplitLines(text))));
+        shown.SetProgram(form1.Program().Value()->CleanedBytes());
         shown.show();
         shown.raise();
         shown.activateWindow();

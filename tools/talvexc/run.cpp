@@ -6,7 +6,7 @@
 
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
-#include "link/downloadprep.h"
+#include "lang/programvalue.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
@@ -125,8 +125,7 @@ int RunRunCommand(const QStringList& args)
     options.phrases = sim::PhraseTexts();
 
     // What the robot receives: the download's cleaning of the text.
-    sim::Simulation simulation(JoinProgramLines(StripCommentLines(SplitLines(*text))), std::move(*arena),
-                               std::move(options));
+    sim::Simulation simulation(lang::CleanProgramBytes(*text), std::move(*arena), std::move(options));
     int64_t records = 0;
     simulation.SetSink([&](const sim::TraceRecord& record) {
         if (arguments.maxRecords == 0 || records < arguments.maxRecords)
