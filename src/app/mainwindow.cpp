@@ -16,6 +16,7 @@
 #include "app/importcommand.h"
 #include "app/navbar.h"
 #include "app/programcheck.h"
+#include "app/prompter.h"
 #include "link/ui/downloaddialog.h"
 #include "project/phraselist.h"
 #include "render/fonts.h"
@@ -28,9 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,14 +156,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
         }
     });
     AskDownloadDespiteErrors = [this](int errors) {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        QString::fromUtf8("程序有%1处错误，仍然下载吗?").arg(errors), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes;
+        return Prompts().AskYesNo(this, QGuiApplication::applicationDisplayName(),
+                                  QString::fromUtf8("程序有%1处错误，仍然下载吗?").arg(errors));
     };
 
     m_documentUi = std::make_unique<QtDocumentUi>(this, [this] { return m_document.CurrentFileName(); });

@@ -1,5 +1,6 @@
 #include "link/ui/downloaddialog.h"
 
+#include "app/prompter.h"
 #include "app/rawbytehighlighter.h"
 #include "lang/programvalue.h"
 #include "link/downloadprep.h"
@@ -12,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -210,7 +210,7 @@ void TFormDownload::PortLost()
 
 void TFormDownload::ShowError(const std::string& gbkMessage)
 {
-    QMessageBox::critical(this, windowTitle(), FromGbk(gbkMessage));
+    Prompts().Tell(this, Prompter::Icon::Critical, windowTitle(), FromGbk(gbkMessage));
 }
 
 void TFormDownload::Button1Click()
@@ -263,9 +263,7 @@ void TFormDownload::StartTransfer(const std::string& bytes)
 
 void TFormDownload::TransferDone(int byteCount, bool success)
 {
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), FromGbk(TransferResultText(byteCount, success)),
-                    QMessageBox::Ok, this);
-    box.exec();
+    Prompts().Tell(this, Prompter::Icon::None, windowTitle(), FromGbk(TransferResultText(byteCount, success)));
     Button6->setEnabled(true);
 }
 
