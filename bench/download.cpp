@@ -8,9 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -33,16 +31,9 @@ void BM_Download8000(benchmark::State& state)
     }
     const QString device = QString::fromLocal8Bit(robot.readLine()).trimmed();
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("prepared");
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QByteArray data(kBytes, '\0');
-        for (int i = 0; i < kBytes; ++i)
-            data[i] = static_cast<char>("fd(20);\r\n"[i % 9]);
-        file.write(data);
-    }
+    std::string data(kBytes, '\0');
+    for (int i = 0; i < kBytes; ++i)
+        data[static_cast<size_t>(i)] = "fd(20);\r\n"[i % 9];
 
     RobotLink link;
     if (const Status opened = link.Port().OpenDevice(device); !opened) {
@@ -59,9 +50,8 @@ void BM_Download8000(benchmark::State& state)
             loop.quit();
         });
         const auto start = std::chrono::steady_clock::now();
-        const Result<RobotLink::Start> started = link.StartTransfer(path);
-        if (!started || *started != RobotLink::Start::kStarted) {
-            state.SkipWithError(started ? "no file to send" : started.Message().c_str());
+        if (const Status started = link.StartTransfer(data); !started) {
+            state.SkipWithError(started.Message().c_str());
             break;
         }
         loop.exec();

@@ -3,6 +3,7 @@
 #include "app/canvasview.h"
 #include "app/documentcommands.h"
 #include "app/mainwindow.h"
+#include "app/prompter.h"
 #include "catalog/catalog.h"
 #include "codegen/generator.h"
 #include "project/blockclip.h"
@@ -12,7 +13,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QMessageBox>
 #include <QMimeData>
 
 #include <memory>
@@ -113,7 +113,8 @@ bool CanvasCommands::Paste()
     const Result<ClipBlock> block =
         DecodeClipBlock(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!block) {
-        QMessageBox::warning(&m_window, m_window.windowTitle(), FromGbk(block.GetStatus().Message()));
+        Prompts().Tell(&m_window, Prompter::Icon::Warning, m_window.windowTitle(),
+                       FromGbk(block.GetStatus().Message()));
         return false;
     }
     const std::vector<std::string> phrases =

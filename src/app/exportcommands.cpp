@@ -1,6 +1,7 @@
 #include "app/exportcommands.h"
 
 #include "app/mainwindow.h"
+#include "app/prompter.h"
 #include "render/flowchartexport.h"
 #include "render/pagination.h"
 #include "text/gbk.h"
@@ -8,7 +9,6 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -54,7 +54,7 @@ QString ExportCommands::DocumentName() const
 bool ExportCommands::ExportTo(const QString& fileName)
 {
     if (const Status written = ExportFlowchart(m_form1.Chart(), fileName, DocumentName()); !written) {
-        QMessageBox::critical(&m_form1, QStringLiteral("Error"), FromGbk(written.Message()));
+        Prompts().Tell(&m_form1, Prompter::Icon::Critical, QStringLiteral("Error"), FromGbk(written.Message()));
         return false;
     }
     return true;
@@ -93,7 +93,8 @@ void ExportCommands::Print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (PrintFlowchart(m_form1.Chart(), printer, DocumentName()) == 0)
-        QMessageBox::critical(&m_form1, QStringLiteral("Error"), QString::fromUtf8(u8"无法打印流程图。"));
+        Prompts().Tell(&m_form1, Prompter::Icon::Critical, QStringLiteral("Error"),
+                       QString::fromUtf8(u8"无法打印流程图。"));
 }
 
 } // namespace talvex

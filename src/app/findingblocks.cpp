@@ -3,19 +3,17 @@
 #include "codegen/generator.h"
 #include "diagram/flowlist.h"
 #include "lang/syntax.h"
-#include "text/gbk.h"
 
 #include <algorithm>
 
 namespace talvex {
 
-FindingBlocks::FindingBlocks(const FlowList& flowchart, const QString& viewText)
+FindingBlocks::FindingBlocks(const FlowList& flowchart, std::string_view text)
 {
     std::vector<std::string> lines;
     std::vector<int32_t> blockOfLine;
     if (!GenerateProgram(flowchart, lines, &blockOfLine).Ok())
         return;
-    const std::string text = ToGbk(viewText);
     const std::vector<std::string_view> viewLines = lang::SplitLines(text);
     if (!std::equal(viewLines.begin(), viewLines.end(), lines.begin(), lines.end()))
         return;

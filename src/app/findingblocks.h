@@ -3,7 +3,7 @@
 #include "diagram/canvas.h"
 #include "lang/program.h"
 
-#include <QString>
+#include <string_view>
 #include <vector>
 
 namespace talvex {
@@ -15,7 +15,8 @@ class FlowList;
 // no line belongs to a block.
 class FindingBlocks {
   public:
-    FindingBlocks(const FlowList& flowchart, const QString& viewText);
+    // text: the code view's text as GBK bytes.
+    FindingBlocks(const FlowList& flowchart, std::string_view text);
 
     // The block of a 1-based line, or kNoObject.
     ObjectId BlockOfLine(int line) const;

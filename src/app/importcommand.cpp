@@ -3,13 +3,13 @@
 #include "app/codeview.h"
 #include "app/findingspanel.h"
 #include "app/mainwindow.h"
+#include "app/prompter.h"
 #include "import/importer.h"
 #include "project/blockclip.h"
 #include "text/gbk.h"
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QMessageBox>
 
 namespace talvex {
 
@@ -40,8 +40,8 @@ bool ImportCommand::Run()
         panel->show();
         QString reasons = FromGbk(RefusalMessage(imported.refusals));
         reasons.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QMessageBox::warning(&m_form1, QGuiApplication::applicationDisplayName(),
-                             ImportRefusedLead() + QLatin1Char('\n') + reasons);
+        Prompts().Tell(&m_form1, Prompter::Icon::Warning, QGuiApplication::applicationDisplayName(),
+                       ImportRefusedLead() + QLatin1Char('\n') + reasons);
         return false;
     }
     // No question about unsaved changes: the replacement is one step that

@@ -4,18 +4,19 @@
 #include "app/canvasmarks.h"
 #include "app/canvasview.h"
 #include "app/codeview.h"
+#include "app/currentprogram.h"
 #include "app/documentcommands.h"
 #include "app/documentkeys.h"
 #include "app/documentui.h"
 #include "app/editcommands.h"
 #include "app/exportcommands.h"
-#include "app/findingblocks.h"
 #include "app/findingspanel.h"
 #include "app/formabout.h"
 #include "app/images.h"
 #include "app/importcommand.h"
 #include "app/navbar.h"
 #include "app/programcheck.h"
+#include "app/prompter.h"
 #include "link/ui/downloaddialog.h"
 #include "project/phraselist.h"
 #include "render/fonts.h"
@@ -28,9 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,30 +137,27 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     codeColumn->setStretchFactor(0, 3);
     codeColumn->setStretchFactor(1, 1);
     m_splitter1->addWidget(codeColumn);
-    m_check = new ProgramCheck(*codeView, *m_findings, this);
+    m_program = new CurrentProgram(
+        *m_memo1, [this]() -> const FlowList& { return Flows(); }, this);
+    connect(&m_document, &Document::historyChanged, m_program, &CurrentProgram::FlowchartChanged);
+    m_check = new ProgramCheck(*codeView, *m_program, *m_findings, this);
     m_marks = new CanvasMarks(*m_dxFlowChart1);
     connect(m_check, &ProgramCheck::Checked, this, [this](const std::vector<lang::Finding>& findings) {
-        m_marks->SetMarked(FindingBlocks(Flows(), m_memo1->toPlainText()).UnpairedBlocks(findings));
+        m_marks->SetMarked(m_program->Blocks().UnpairedBlocks(findings));
     });
     // The marks belong to the flowchart the check saw; any edit, undo or new
     // document may have fixed what they point at.
     connect(&m_document, &Document::historyChanged, m_marks, [this] { m_marks->SetMarked({}); });
     connect(m_check, &ProgramCheck::FindingActivated, this, [this](const lang::Finding& finding) {
-        const ObjectId block = FindingBlocks(Flows(), m_memo1->toPlainText()).BlockOfLine(finding.line);
+        const ObjectId block = m_program->Blocks().BlockOfLine(finding.line);
         if (FcObject* object = Chart().Find(block)) {
             Chart().SelectExclusively(object);
             Chart().ScrollIntoView(object);
         }
     });
     AskDownloadDespiteErrors = [this](int errors) {
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        QString::fromUtf8("程序有%1处错误，仍然下载吗?").arg(errors), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes;
+        return Prompts().AskYesNo(this, QGuiApplication::applicationDisplayName(),
+                                  QString::fromUtf8("程序有%1处错误，仍然下载吗?").arg(errors));
     };
 
     m_documentUi = std::make_unique<QtDocumentUi>(this, [this] { return m_document.CurrentFileName(); });
@@ -311,14 +307,15 @@ void TForm1::SpeedButton6Click()
     // Checking never blocks: the pupil may send a broken program on purpose.
     // An empty view holds no program to judge; the dialog deals with it.
     const QString text = m_memo1->toPlainText();
+    const std::shared_ptr<const lang::ProgramValue> program = m_program->Value();
     if (!text.trimmed().isEmpty() && AskDownloadDespiteErrors) {
-        if (const int errors = CountProgramErrors(text); errors > 0 && !AskDownloadDespiteErrors(errors))
+        if (const int errors = program->Parsed().ErrorCount(); errors > 0 && !AskDownloadDespiteErrors(errors))
             return;
     }
     auto* download = findChild<TFormDownload*>(QString(), Qt::FindDirectChildrenOnly);
     if (!download)
         download = new TFormDownload(this);
-    download->SetSourceText(m_memo1->toPlainText());
+    download->SetSourceText(text, program);
     download->exec();
 }
 

@@ -26,6 +26,7 @@ namespace talvex {
 class CanvasCommands;
 class CanvasMarks;
 class CodeView;
+class CurrentProgram;
 class DocumentCommands;
 class DocumentUi;
 class EditCommands;
@@ -84,6 +85,8 @@ class TForm1 : public QMainWindow {
     // Under the code view, shown by the first check.
     FindingsPanel* Findings() const { return m_findings; }
     ProgramCheck& Check() { return *m_check; }
+    // The code view's program, read by the check, the download and the simulator.
+    const CurrentProgram& Program() const { return *m_program; }
     // Outlines over the canvas around the blocks the last check found unpaired.
     CanvasMarks* Marks() const { return m_marks; }
 
@@ -134,6 +137,7 @@ class TForm1 : public QMainWindow {
     CanvasCommands* m_canvasCommands = nullptr; // a child of the window
     EditCommands* m_edits = nullptr;
     FindingsPanel* m_findings = nullptr;
+    CurrentProgram* m_program = nullptr;
     ProgramCheck* m_check = nullptr;
     CanvasMarks* m_marks = nullptr;
 };

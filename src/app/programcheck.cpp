@@ -1,24 +1,16 @@
 #include "app/programcheck.h"
 
 #include "app/codeview.h"
+#include "app/currentprogram.h"
 #include "app/findingspanel.h"
-#include "text/gbk.h"
 
 #include <QAction>
 
 namespace talvex {
 
-namespace {
-
-lang::Program CheckViewText(const QString& viewText)
-{
-    return lang::ParseProgram(ToGbk(viewText));
-}
-
-} // namespace
-
-ProgramCheck::ProgramCheck(CodeView& view, FindingsPanel& panel, QObject* parent)
-    : QObject(parent), m_view(view), m_panel(panel), m_action(new QAction(QString::fromUtf8("检查"), this))
+ProgramCheck::ProgramCheck(CodeView& view, const CurrentProgram& program, FindingsPanel& panel, QObject* parent)
+    : QObject(parent), m_view(view), m_program(program), m_panel(panel),
+      m_action(new QAction(QString::fromUtf8("检查"), this))
 {
     m_action->setObjectName(QStringLiteral("CheckAction"));
     m_action->setShortcut(QKeySequence(Qt::Key_F7));
@@ -33,16 +25,10 @@ ProgramCheck::ProgramCheck(CodeView& view, FindingsPanel& panel, QObject* parent
 
 const std::vector<lang::Finding>& ProgramCheck::Run()
 {
-    const lang::Program program = CheckViewText(m_view.toPlainText());
-    m_panel.ShowFindings(program.findings);
+    m_panel.ShowFindings(m_program.Value()->Parsed().findings);
     m_panel.show();
     emit Checked(m_panel.Findings());
     return m_panel.Findings();
-}
-
-int CountProgramErrors(const QString& viewText)
-{
-    return CheckViewText(viewText).ErrorCount();
 }
 
 } // namespace talvex

@@ -3,8 +3,6 @@
 #include "lang/program.h"
 
 #include <QObject>
-#include <QString>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -12,15 +10,16 @@ class QAction;
 namespace talvex {
 
 class CodeView;
+class CurrentProgram;
 class FindingsPanel;
 
-// The check command ("检查", F7): checks the code view's text, lists the
-// findings in the panel under it and lets a click on one select its line.
+// The check command ("检查", F7): lists the findings of the code view's
+// program (its CurrentProgram value) in the panel under it and lets a click on one select its line.
 // Checking never changes the text and never blocks anything.
 class ProgramCheck : public QObject {
     Q_OBJECT
   public:
-    ProgramCheck(CodeView& view, FindingsPanel& panel, QObject* parent = nullptr);
+    ProgramCheck(CodeView& view, const CurrentProgram& program, FindingsPanel& panel, QObject* parent = nullptr);
 
     QAction* Action() const { return m_action; }
 
@@ -35,11 +34,9 @@ class ProgramCheck : public QObject {
 
   private:
     CodeView& m_view;
+    const CurrentProgram& m_program;
     FindingsPanel& m_panel;
     QAction* m_action;
 };
-
-// The errors (not warnings) of a code view text.
-int CountProgramErrors(const QString& viewText);
 
 } // namespace talvex

@@ -1,13 +1,12 @@
 #include "app/simulatecommand.h"
 
+#include "app/currentprogram.h"
 #include "app/extratools.h"
 #include "app/mainwindow.h"
 #include "sim/arenafiles.h"
 #include "sim/ui/simulatorwindow.h"
-#include "text/gbk.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace talvex {

@@ -5,7 +5,6 @@
 #include "text/gbk.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace talvex {
 
@@ -21,26 +20,14 @@ RobotLink::~RobotLink()
     StopTransfer();
 }
 
-Result<RobotLink::Start> RobotLink::StartTransfer(const QString& path)
+Status RobotLink::StartTransfer(std::string bytes)
 {
     auto refuse = [](std::string message) { return Status::Failure(std::move(message)); };
-    if (!QFile::exists(path))
-        return Start::kNothing;
     if (m_worker)
         return refuse(Gbk(u8"正在下载，请等待本次下载结束"));
-
-    QFile file(path);
-    const std::string unreadable = Gbk(u8"无法读取要下载的文件") + ToGbk(path) + Gbk(u8"。");
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(unreadable + ToGbk(file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return refuse(unreadable + ToGbk(file.errorString()));
-    file.close();
-
     if (!m_port.IsOpen())
         return refuse(Gbk(u8"串口未打开，请先打开串口"));
-    if (bytes.size() > kMaxTransferBytes) {
+    if (bytes.size() > static_cast<size_t>(kMaxTransferBytes)) {
         return refuse(Gbk(u8"程序共") + std::to_string(bytes.size()) + Gbk(u8"字节，超过一次下载的上限") +
                       std::to_string(kMaxTransferBytes) + Gbk(u8"字节，没有发送"));
     }
@@ -50,7 +37,7 @@ Result<RobotLink::Start> RobotLink::StartTransfer(const QString& path)
     m_transferByteCount = static_cast<int>(bytes.size());
     m_transferResult = false;
 
-    m_worker = new TSendDataThread(m_port, bytes.toStdString());
+    m_worker = new TSendDataThread(m_port, std::move(bytes));
     const uint64_t generation = ++m_generation;
     connect(
         m_worker, &TSendDataThread::Progress, this,
@@ -65,7 +52,7 @@ Result<RobotLink::Start> RobotLink::StartTransfer(const QString& path)
         m_worker, &TSendDataThread::Completed, this, [this, generation] { OnWorkerCompleted(generation); },
         Qt::QueuedConnection);
     m_worker->start();
-    return Start::kStarted;
+    return Status();
 }
 
 void RobotLink::OnWorkerCompleted(uint64_t generation)

@@ -20,20 +20,14 @@ class TSendDataThread;
 class RobotLink : public QObject {
     Q_OBJECT
   public:
-    enum class Start {
-        kNothing, // no file at the path: nothing happens, nothing is reported
-        kStarted, // the worker runs; TransferFinished follows
-    };
-
     explicit RobotLink(QObject* parent = nullptr);
     ~RobotLink() override;
 
     SerialPortAdapter& Port() { return m_port; }
 
-    // Starts sending the bytes of the file at path. The file is read completely
-    // before this returns, so the caller may delete it right away. A refusal
-    // (nothing was sent) carries the reason.
-    Result<Start> StartTransfer(const QString& path);
+    // Starts sending bytes as they are; on success the worker runs and
+    // TransferFinished follows. A refusal (nothing was sent) carries the reason.
+    Status StartTransfer(std::string bytes);
     bool IsTransferRunning() const { return m_worker != nullptr; }
 
     // The last transfer: its byte count and whether it succeeded.

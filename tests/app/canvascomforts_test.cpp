@@ -12,7 +12,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,10 @@ class CanvasComfortsTest : public ::testing::Test {
     template <typename Action> QString ModalDuring(Action action)
     {
         QString seen;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                seen = dialog->objectName();
-                dialog->reject();
-            }
+        talvex::testing::AnswerModals(action, [&](QDialog& dialog) {
+            seen = dialog.objectName();
+            dialog.reject();
         });
-        poll.start(10);
-        action();
-        poll.stop();
         return seen;
     }
 

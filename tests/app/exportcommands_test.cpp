@@ -4,14 +4,12 @@
 #include "render/flowchartexport.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -34,16 +32,13 @@ class ExportCommandsTest : public ::testing::Test {
     // Runs action; handles the first modal dialog that comes up with answer.
     void WithModal(const std::function<void(QDialog*)>& answer, const std::function<void()>& action)
     {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                poll.stop();
-                answer(dialog);
-                talvex::testing::FailIfLeftOpen(dialog);
-            }
-        });
-        poll.start(10);
-        action();
+        talvex::testing::AnswerModals(
+            action,
+            [&](QDialog& dialog) {
+                answer(&dialog);
+                talvex::testing::FailIfLeftOpen(&dialog);
+            },
+            true);
     }
 
     QTemporaryDir m_dir;

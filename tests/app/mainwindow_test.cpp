@@ -13,13 +13,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <memory>
 
 #include "paletteclick.h"
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -234,18 +235,14 @@ TEST_F(MainWindowTest, DoubleClickOnTheCanvasReachesTheHandler)
 TEST_F(MainWindowTest, AboutShowsProductVersionAndMaker)
 {
     QStringList texts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* about = qobject_cast<TFormAbout*>(QApplication::activeModalWidget());
-        if (!about)
-            return;
-        poll.stop();
-        for (const QLabel* label : about->findChildren<QLabel*>())
-            texts << label->text();
-        about->accept();
-    });
-    poll.start(10);
-    QTest::mouseClick(m_form.SpeedButton(8), Qt::LeftButton);
+    talvex::testing::AnswerModals([&] { QTest::mouseClick(m_form.SpeedButton(8), Qt::LeftButton); },
+                                  [&](QDialog& dialog) {
+                                      auto* about = qobject_cast<TFormAbout*>(&dialog);
+                                      ASSERT_NE(about, nullptr) << dialog.metaObject()->className();
+                                      for (const QLabel* label : about->findChildren<QLabel*>())
+                                          texts << label->text();
+                                      about->accept();
+                                  });
     EXPECT_TRUE(texts.contains(QString::fromUtf8("版本:2.0 ")));
     EXPECT_TRUE(texts.contains(QStringLiteral("VORNACO")));
     EXPECT_TRUE(texts.contains(QString::fromUtf8("TALVEX流程图(VEVO8)")));

@@ -14,8 +14,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolButton>
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -138,16 +139,11 @@ TEST_F(ProgramCheckTest, DownloadOfAProgramWithErrorsAsksFirst)
             return run.answer;
         };
         bool dialogShown = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() == dialog) {
-                dialogShown = true;
-                QTest::mouseClick(dialog->Button5, Qt::LeftButton);
-            }
-        });
-        closer.start(0);
-        QTest::mouseClick(m_form.SpeedButton(6), Qt::LeftButton);
-        closer.stop();
+        talvex::testing::AnswerModals([&] { QTest::mouseClick(m_form.SpeedButton(6), Qt::LeftButton); },
+                                      [&](QDialog& shown) {
+                                          dialogShown = &shown == dialog;
+                                          shown.done(1);
+                                      });
         EXPECT_EQ(asked, run.expectedAsked);
         EXPECT_EQ(dialogShown, run.expectDialog);
     }

@@ -8,39 +8,24 @@
 #include "project/phraselist.h"
 #include "text/gbk.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
 namespace talvex {
 namespace {
 
-// Runs action; when a modal dialog comes up, records its name and rejects it.
-QString ModalSeenDuring(const std::function<void()>& action)
-{
-    QString seen;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            poll.stop();
-            seen = dialog->objectName();
-            dialog->reject();
-        }
-    });
-    poll.start(10);
-    action();
-    return seen;
-}
+using talvex::testing::ModalSeenDuring;
 
 class StartupTest : public ::testing::Test {
   protected:

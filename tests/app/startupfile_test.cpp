@@ -3,13 +3,13 @@
 #include "app/startup.h"
 #include "project/filebytes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTimer>
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,12 @@ namespace {
 QStringList StartOn(TForm1& form, const QString& file)
 {
     QStringList texts;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&texts] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            texts << box->text();
-            box->accept();
-        }
-    });
-    poll.start(10);
-    StartEditor(form, file);
+    talvex::testing::AnswerModals([&] { StartEditor(form, file); },
+                                  [&texts](QDialog& dialog) {
+                                      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+                                          texts << box->text();
+                                      dialog.accept();
+                                  });
     return texts;
 }
 

@@ -12,12 +12,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
 
 #include "paletteclick.h"
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ namespace {
 // Runs action; when a modal dialog comes up, answer works on it.
 void WithModal(const std::function<void()>& action, const std::function<void(QDialog&)>& answer)
 {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            poll.stop();
-            answer(*dialog);
-        }
-    });
-    poll.start(10);
-    action();
+    talvex::testing::AnswerModals(action, answer, true);
 }
 
 void ClickButton(QDialog& dialog, const char* name)

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "modaldialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -602,16 +604,18 @@ TEST_F(DispatcherTest, RealModalLoopTakesEnterAsOkAndEscapeAsCancel)
     PropertyDispatcher real{document, dialogs};
     FcObject* block = Insert(20);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTimer::singleShot(0, [key] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr);
-            auto* edit = modal->findChild<QLineEdit*>("Edit1");
-            edit->setFocus();
-            edit->clear();
-            QTest::keyClicks(edit, key == Qt::Key_Return ? "x=1" : "y=2");
-            QTest::keyClick(edit, key);
-        });
-        real.EditBlockProperties();
+        const int answered =
+            talvex::testing::AnswerModals([&] { real.EditBlockProperties(); },
+                                          [key](QDialog& modal) {
+                                              auto* edit = modal.findChild<QLineEdit*>("Edit1");
+                                              ASSERT_NE(edit, nullptr);
+                                              edit->setFocus();
+                                              edit->clear();
+                                              QTest::keyClicks(edit, key == Qt::Key_Return ? "x=1" : "y=2");
+                                              QTest::keyClick(edit, key);
+                                          },
+                                          true);
+        EXPECT_EQ(answered, 1);
         // Escape leaves the block as Enter made it.
         EXPECT_EQ(TextParam(Parsed(block), "command"), "x=1");
         EXPECT_EQ(block->Text(), Gbk(u8"表达式:x=1"));

@@ -2,7 +2,6 @@
 #include "dialogs/dialogset.h"
 #include "dialogs/textdialogs.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QLabel>
@@ -10,9 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "platform.h"
+
+#include "modaldialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,9 @@ DialogSetOptions NoFile()
 // Runs the dialog's own modal loop while `drive` acts on it from inside.
 int RunModal(QDialog& dialog, std::function<void(QWidget& modal)> drive)
 {
-    QTimer::singleShot(0, [drive] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal)
-            drive(*modal);
-    });
-    return dialog.exec();
+    int result = 0;
+    talvex::testing::AnswerModals([&] { result = dialog.exec(); }, [&](QDialog& modal) { drive(modal); }, true);
+    return result;
 }
 
 } // namespace

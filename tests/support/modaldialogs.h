@@ -1,15 +1,24 @@
 #pragma once
 
-// Answering the modal dialogs of widget tests from inside their event loop.
+// Answering the modal dialogs of widget tests: the windows' messages and
+// questions by script (ScriptedPrompts), any other dialog from inside its
+// event loop (AnswerModals).
 
+#include "app/prompter.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace talvex::testing {
 
@@ -39,6 +48,78 @@ inline void FailIfLeftOpen(QDialog* dialog, int milliseconds = 5000)
             guarded->reject();
         }
     });
+}
+
+// While it lives, the windows' messages and questions come here instead of
+// to the screen: each text is recorded, onPrompt runs (as the user would look
+// while the box is up), and a question gets answerYes.
+class ScriptedPrompts : public Prompter {
+  public:
+    ScriptedPrompts() { SetPrompts(this); }
+    ~ScriptedPrompts() override { SetPrompts(nullptr); }
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    void Tell(QWidget*, Icon icon, const QString&, const QString& text) override
+    {
+        texts << text;
+        icons.push_back(icon);
+        if (onPrompt)
+            onPrompt();
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString& text) override
+    {
+        texts << text;
+        questions << text;
+        if (onPrompt)
+            onPrompt();
+        return answerYes;
+    }
+
+    QStringList texts;       // every message and question, in order
+    QStringList questions;   // the questions among them
+    std::vector<Icon> icons; // of the messages
+    std::function<void()> onPrompt;
+    bool answerYes = false;
+};
+
+// The one door through which widget tests answer modal dialogs: while action
+// runs, every modal dialog that comes up (a dialog's exec() runs its own
+// event loop, so only a timer reaches it) is handed to answer, which should
+// close it: one left open is handed over again. Returns how many times a
+// dialog was answered. With firstOnly, the dialogs after the first are left alone.
+inline int AnswerModals(const std::function<void()>& action, const std::function<void(QDialog&)>& answer,
+                        bool firstOnly = false)
+{
+    int shown = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++shown;
+        if (firstOnly)
+            poll.stop();
+        answer(*dialog);
+    });
+    poll.start(10);
+    action();
+    return shown;
+}
+
+// The object name of the first modal dialog that comes up while action runs,
+// which is then cancelled; empty when none does.
+inline QString ModalSeenDuring(const std::function<void()>& action)
+{
+    QString seen;
+    AnswerModals(
+        action,
+        [&](QDialog& dialog) {
+            seen = dialog.objectName();
+            dialog.reject();
+        },
+        true);
+    return seen;
 }
 
 } // namespace talvex::testing

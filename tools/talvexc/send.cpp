@@ -3,6 +3,7 @@
 
 #include "commands.h"
 
+#include "lang/programvalue.h"
 #include "link/downloadprep.h"
 #include "link/portnames.h"
 #include "link/robotlink.h"
@@ -69,13 +70,14 @@ int RunSendCommand(const QStringList& args)
         cli::WriteError(text.Message());
         return cli::kExitFailed;
     }
-    const std::vector<std::string> lines = SplitLines(*text);
-    if (lines.empty()) {
+    const size_t lineCount = lang::SplitLines(*text).size();
+    const std::string cleaned = lang::CleanProgramBytes(*text);
+    if (lineCount == 0) {
         cli::WriteError(Gbk(u8"程序为空，没有下载"));
         return cli::kExitFailed;
     }
     // Refused before the port is opened, as the download preparation refuses it.
-    if (StripCommentLines(lines).empty()) {
+    if (cleaned.empty()) {
         cli::WriteError(Gbk(u8"程序里只有注释或空行，清理后没有可下载的内容，没有下载"));
         return cli::kExitFailed;
     }
@@ -105,16 +107,15 @@ int RunSendCommand(const QStringList& args)
         loop.quit();
     });
 
-    Result<RobotLink::Start> started = RobotLink::Start::kNothing;
-    Status prepared = RunDownloadPreparation(lines, [&](const QString& path) { started = link.StartTransfer(path); });
+    Status started;
+    Status prepared = RunDownloadPreparation(lineCount, cleaned,
+                                             [&](const std::string& bytes) { started = link.StartTransfer(bytes); });
     if (prepared && !started)
-        prepared = started.GetStatus();
+        prepared = started;
     if (!prepared) {
         cli::WriteError(prepared.Message());
         return cli::kExitFailed;
     }
-    if (*started != RobotLink::Start::kStarted)
-        return cli::kExitFailed;
     if (!finished)
         loop.exec();
     WriteUtf8Line(stdout, TransferResultText(byteCount, success));

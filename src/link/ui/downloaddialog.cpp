@@ -1,6 +1,8 @@
 #include "link/ui/downloaddialog.h"
 
+#include "app/prompter.h"
 #include "app/rawbytehighlighter.h"
+#include "lang/programvalue.h"
 #include "link/downloadprep.h"
 #include "link/portnames.h"
 #include "render/fonts.h"
@@ -11,7 +13,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,6 +132,9 @@ void TFormDownload::FormCreate()
     connect(Button2, &QPushButton::clicked, this, &TFormDownload::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TFormDownload::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TFormDownload::Button6Click);
+    // An edit makes the handed-over program stale; the next download reads
+    // the text again.
+    connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { m_program.reset(); });
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormDownload::ShowDeviceName);
     connect(&m_link, &RobotLink::TransferFinished, this, &TFormDownload::TransferDone);
     connect(&m_link, &RobotLink::TransferProgress, this, [this](int sent, int total) {
@@ -143,9 +147,10 @@ void TFormDownload::FormCreate()
     connect(&m_link.Port(), &SerialPortAdapter::PortLost, this, &TFormDownload::PortLost);
 }
 
-void TFormDownload::SetSourceText(const QString& text)
+void TFormDownload::SetSourceText(const QString& text, std::shared_ptr<const lang::ProgramValue> program)
 {
     Memo2->setPlainText(text);
+    m_program = std::move(program);
 }
 
 void TFormDownload::showEvent(QShowEvent* event)
@@ -205,7 +210,7 @@ void TFormDownload::PortLost()
 
 void TFormDownload::ShowError(const std::string& gbkMessage)
 {
-    QMessageBox::critical(this, windowTitle(), FromGbk(gbkMessage));
+    Prompts().Tell(this, Prompter::Icon::Critical, windowTitle(), FromGbk(gbkMessage));
 }
 
 void TFormDownload::Button1Click()
@@ -235,18 +240,19 @@ void TFormDownload::Button5Click()
 
 void TFormDownload::Button6Click()
 {
-    const std::vector<std::string> lines = SplitLines(ToGbk(Memo2->toPlainText()));
-    const Status prepared = RunDownloadPreparation(lines, [this](const QString& path) { StartTransfer(path); });
+    if (!m_program)
+        m_program = std::make_shared<const lang::ProgramValue>(ToGbk(Memo2->toPlainText()));
+    const Status prepared = RunDownloadPreparation(m_program->LineCount(), m_program->CleanedBytes(),
+                                                   [this](const std::string& bytes) { StartTransfer(bytes); });
     if (!prepared)
         ShowError(prepared.Message());
 }
 
-void TFormDownload::StartTransfer(const QString& path)
+void TFormDownload::StartTransfer(const std::string& bytes)
 {
-    const Result<RobotLink::Start> started = m_link.StartTransfer(path);
-    if (!started) {
+    if (const Status started = m_link.StartTransfer(bytes); !started) {
         ShowError(started.Message());
-    } else if (*started == RobotLink::Start::kStarted) {
+    } else {
         Button6->setEnabled(false);
         ProgressBar1->setRange(0, 1);
         ProgressBar1->setValue(0);
@@ -257,9 +263,7 @@ void TFormDownload::StartTransfer(const QString& path)
 
 void TFormDownload::TransferDone(int byteCount, bool success)
 {
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), FromGbk(TransferResultText(byteCount, success)),
-                    QMessageBox::Ok, this);
-    box.exec();
+    Prompts().Tell(this, Prompter::Icon::None, windowTitle(), FromGbk(TransferResultText(byteCount, success)));
     Button6->setEnabled(true);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <string>
+
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -11,6 +14,10 @@ class QProgressBar;
 class QPushButton;
 
 namespace talvex {
+
+namespace lang {
+class ProgramValue;
+}
 
 // The download dialog: an editable copy of the program text, the serial port
 // to open, and the download. Created once at start-up; its port stays open
@@ -21,8 +28,10 @@ class TFormDownload : public QDialog {
     explicit TFormDownload(QWidget* parent = nullptr);
     ~TFormDownload() override;
 
-    // Replaces the text to download (the main window's code view, as it stands).
-    void SetSourceText(const QString& text);
+    // Replaces the text to download (the main window's code view, as it
+    // stands). program, when given, is that text's program value, which the
+    // download then sends as long as Memo2 is not edited.
+    void SetSourceText(const QString& text, std::shared_ptr<const lang::ProgramValue> program = nullptr);
 
     RobotLink& Link() { return m_link; }
 
@@ -44,8 +53,8 @@ class TFormDownload : public QDialog {
     void Button5Click(); // leave the dialog; a running transfer goes on
     void Button6Click(); // download the text of Memo2
 
-    // Starts sending the prepared file at path and disables the download.
-    void StartTransfer(const QString& path);
+    // Starts sending the cleaned program bytes and disables the download.
+    void StartTransfer(const std::string& bytes);
     // Reports the finished transfer and enables the download again.
     void TransferDone(int byteCount, bool success);
 
@@ -61,6 +70,9 @@ class TFormDownload : public QDialog {
     void ShowError(const std::string& gbkMessage);
 
     RobotLink m_link;
+    // The program of Memo2's text: the one handed over, or made from the
+    // text by the first download after an edit.
+    std::shared_ptr<const lang::ProgramValue> m_program;
     QString m_openDevice; // the device of the port opened last
     QString m_openLabel;  // how the label named it
 };

@@ -1,5 +1,6 @@
 #include "eventwait.h"
 #include "link/ui/downloaddialog.h"
+#include "modaldialogs.h"
 
 #include "codegen/programtext.h"
 #include "robotprocess.h"
@@ -7,9 +8,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,36 +36,14 @@ QString U(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Answers every message box that comes up (they run their own event loop),
-// noting its text; onBox runs while the box is still open.
-class MessageBoxAnswerer {
-  public:
-    MessageBoxAnswerer()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                if (!box || !box->isVisible() || m_answering)
-                    continue;
-                m_answering = true;
-                texts << box->text();
-                if (onBox)
-                    onBox();
-                box->done(QMessageBox::Ok);
-                m_answering = false;
-            }
-        });
-        m_timer.start();
-    }
+// The threads of this process, as the system lists them.
+int ThreadCount()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
-    QStringList texts;
-    std::function<void()> onBox;
-
-  private:
-    QTimer m_timer;
-    bool m_answering = false;
-};
+using MessageBoxes = talvex::testing::ScriptedPrompts;
 
 class DownloadDialogTest : public ::testing::Test {
   protected:
@@ -127,7 +106,7 @@ TEST_F(DownloadDialogTest, PortButtonsSwapAndFailuresKeepThem)
     const QString missing = "/nonexistent/ttyTALVEX";
     qputenv("TALVEX_PORTS", (robot.Device() + "," + missing).toLocal8Bit());
     m_dialog.show();
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
 
     m_dialog.ComboBox1->setCurrentIndex(7); // "8": no such port here
     EXPECT_EQ(m_dialog.LabelDevice->text(), U(u8"(无此串口)"));
@@ -159,7 +138,7 @@ TEST_F(DownloadDialogTest, PortButtonsSwapAndFailuresKeepThem)
 
 TEST_F(DownloadDialogTest, DownloadWithoutOpenPortSaysSo)
 {
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     m_dialog.show();
     m_dialog.SetSourceText("start\nend\n");
     QTest::mouseClick(m_dialog.Button6, Qt::LeftButton);
@@ -184,9 +163,9 @@ TEST_F(DownloadDialogTest, StaysResponsiveAndKeepsDownloadDisabledUntilDone)
     text += "end";
     m_dialog.SetSourceText(text);
 
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     bool downloadEnabledAtMessage = true;
-    boxes.onBox = [&] { downloadEnabledAtMessage = m_dialog.Button6->isEnabled(); };
+    boxes.onPrompt = [&] { downloadEnabledAtMessage = m_dialog.Button6->isEnabled(); };
     int ticks = 0;
     bool alwaysDisabled = true;
     QTimer ticker;
@@ -239,7 +218,7 @@ TEST_F(DownloadDialogTest, SendsEveryByteOfTheCodeView)
     codeView.setPlainText(GeneratedTextToView(expected));
     m_dialog.SetSourceText(codeView.toPlainText());
 
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     QTest::mouseClick(m_dialog.Button6, Qt::LeftButton);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.texts.isEmpty(); }, 20000));
     EXPECT_TRUE(boxes.texts.at(0).endsWith(U(u8"字节数据发送成功")));
@@ -257,7 +236,7 @@ TEST_F(DownloadDialogTest, LineLostMidTransferReportsFailureAndFreesButtons)
     m_dialog.SetSourceText(text);
     // Limits no transfer here reaches: only the closed line can end it.
     m_dialog.Link().Port().SetTimeLimits(10min, 10min);
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     QTest::mouseClick(m_dialog.Button6, Qt::LeftButton);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !boxes.texts.isEmpty(); }, 60000));
     EXPECT_TRUE(boxes.texts.at(0).endsWith(U(u8"字节数据发送失败")));
@@ -286,7 +265,7 @@ TEST_F(DownloadDialogTest, APortThatGoesAwaySaysSo)
     ConnectRobot({"--close-after", "2"});
     EXPECT_TRUE(m_dialog.LabelMessage->text().isEmpty());
     m_dialog.SetSourceText(QStringLiteral("fd(1);\n"));
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     QTest::mouseClick(m_dialog.Button6, Qt::LeftButton);
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_dialog.Button1->isEnabled(); }, 10000));
     const QString message = m_dialog.LabelMessage->text();
@@ -301,7 +280,7 @@ TEST_F(DownloadDialogTest, ProgressWaitsForTheGrantThenCountsAndStartsEmptyNextT
     EXPECT_EQ(m_dialog.ProgressBar1->value(), 0);
     ConnectRobot({"--silent-after", "1"}); // no grant: the transfer waits, then fails
     m_dialog.SetSourceText(QStringLiteral("fd(1);\n"));
-    MessageBoxAnswerer boxes;
+    MessageBoxes boxes;
     QTest::mouseClick(m_dialog.Button6, Qt::LeftButton);
     EXPECT_TRUE(m_dialog.ProgressBar1->isTextVisible());
     EXPECT_EQ(m_dialog.ProgressBar1->text(), U(u8"等待机器人应答"));
@@ -341,10 +320,14 @@ TEST(DownloadDialogLifetime, DestroyedMidTransferStopsTheWorker)
     // worker only ends because the dialog stops it.
     dialog->Link().Port().SetTimeLimits(10min, 10min);
     dialog->SetSourceText(QString(500, 'x'));
+    const int threadsBefore = ThreadCount();
     QTest::mouseClick(dialog->Button6, Qt::LeftButton);
     ASSERT_TRUE(dialog->Link().IsTransferRunning());
-    QTest::qWait(200);
+    EXPECT_EQ(ThreadCount(), threadsBefore + 1); // the worker
     dialog.reset();
+    // The worker's thread is gone (a detached thread leaves the task list a
+    // moment after it returns).
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ThreadCount() == threadsBefore; }, 5000)) << ThreadCount();
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "link/ui/downloaddialog.h"
+#include "modaldialogs.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -29,13 +28,13 @@ TEST(MainWindowDownload, HandsTheCodeViewToTheDialogCreatedAtStartUp)
         dialog->Memo2->setPlainText("left over");
         QString shown;
         bool wasModal = false;
-        QTimer::singleShot(0, [&] {
-            wasModal = QApplication::activeModalWidget() == dialog;
-            shown = dialog->Memo2->toPlainText();
-            QTest::keyClicks(dialog->Memo2, "edited");
-            QTest::mouseClick(dialog->Button5, Qt::LeftButton);
-        });
-        QTest::mouseClick(form1.SpeedButton(6), Qt::LeftButton);
+        talvex::testing::AnswerModals([&] { QTest::mouseClick(form1.SpeedButton(6), Qt::LeftButton); },
+                                      [&](QDialog& modal) {
+                                          wasModal = &modal == dialog;
+                                          shown = dialog->Memo2->toPlainText();
+                                          QTest::keyClicks(dialog->Memo2, "edited");
+                                          QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+                                      });
         EXPECT_TRUE(wasModal);
         EXPECT_EQ(shown.toStdString(), text.toStdString());
         EXPECT_EQ(form1.Memo1()->toPlainText().toStdString(), text.toStdString());
