@@ -7,6 +7,7 @@
 #include "sim/ui/simulatorwindow.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace talvex {

@@ -4,7 +4,7 @@
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
 #include "import/importer.h"
-#include "link/downloadprep.h"
+#include "lang/programvalue.h"
 #include "project/filebytes.h"
 #include "project/loader.h"
 #include "project/projectfile.h"
@@ -23,7 +23,7 @@ namespace {
 // What the robot receives: the download's cleaning of the text.
 std::string Cleaned(const std::string& text)
 {
-    return JoinProgramLines(StripCommentLines(SplitLines(text)));
+    return lang::CleanProgramBytes(text);
 }
 
 // Calls work(i) for i in 0..count-1 on up to threads threads; each i once.

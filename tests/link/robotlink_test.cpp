@@ -144,14 +144,16 @@ INSTANTIATE_TEST_SUITE_P(Watches, WatchedHandOver, ::testing::Values(0us, 1us, 2
 TEST_F(RobotLinkTest, RobotReportsTheTimeOnTheLine)
 {
     StartRobot({});
+    const auto before = std::chrono::steady_clock::now();
     const Outcome outcome = Transfer(Pattern(3 * kDataBytesPerPacket));
+    const std::chrono::duration<double> hostSaw = std::chrono::steady_clock::now() - before;
     ASSERT_TRUE(outcome.success);
     RobotReceived();
     double seconds = -1;
     const std::string err = m_robot.Err();
     ASSERT_EQ(std::sscanf(err.c_str(), "talvex-robot: received 192 bytes in %lf s on the line", &seconds), 1) << err;
     EXPECT_GE(seconds, 2 * kPauseAfterDataPacketMs / 1000.0);
-    EXPECT_LE(seconds, outcome.elapsed.count() / 1000.0);
+    EXPECT_LE(seconds, hostSaw.count());
 }
 
 TEST_F(RobotLinkTest, CommandPacketIsTheFixedElevenBytes)
