@@ -81,13 +81,10 @@ void InitImageResources()
     (void)done;
 }
 
-QPixmap PaletteImage(int index)
+QPixmap PaletteImage(const char* picture)
 {
-    if (index < 0 || index >= kPaletteImageCount)
-        return QPixmap();
     InitImageResources();
-    return RenderSvg(QStringLiteral(":/palette/icon%1.svg").arg(index, 2, 10, QLatin1Char('0')),
-                     QSize(kPaletteImageSize, kPaletteImageSize));
+    return RenderSvg(QStringLiteral(":/") + QString::fromLatin1(picture), QSize(kPaletteImageSize, kPaletteImageSize));
 }
 
 QPixmap ToolbarImage(int button, const QSize& size)

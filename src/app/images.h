@@ -6,7 +6,6 @@
 
 namespace talvex {
 
-constexpr int kPaletteImageCount = 35;
 constexpr int kPaletteImageSize = 38;
 constexpr int kToolbarButtonCount = 10;
 
@@ -14,8 +13,9 @@ constexpr int kToolbarButtonCount = 10;
 // than once; everything below calls it.
 void InitImageResources();
 
-// ImageList1: the palette icon at index 0..34, 38 x 38; a null pixmap outside.
-QPixmap PaletteImage(int index);
+// A palette picture as a kind's row names it ("palette/icon00.svg"), 38 x 38;
+// a null pixmap when there is no such picture.
+QPixmap PaletteImage(const char* picture);
 // The picture of SpeedButton<n> (1..10) at the given size; null outside.
 QPixmap ToolbarImage(int button, const QSize& size);
 // The icon of a picture compiled in as ":/folder/name.svg"; null when there is none.

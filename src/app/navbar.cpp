@@ -64,7 +64,7 @@ QListWidget* NewGroupList(const PaletteGroupInfo& group, QWidget* parent)
         const BlockInfo* info = FindPaletteItem(number);
         if (!info)
             continue;
-        auto* item = new QListWidgetItem(QIcon(PaletteImage(info->icon)), FromGbk(info->caption), list);
+        auto* item = new QListWidgetItem(QIcon(PaletteImage(info->picture)), FromGbk(info->caption), list);
         item->setData(TdxNavBar::kItemRole, number);
         item->setToolTip(FromGbk(info->description));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);

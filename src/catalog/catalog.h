@@ -4,7 +4,9 @@
 #include "text/xmltext.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvex {
@@ -58,10 +60,18 @@ enum class ParamClass {
     EscapedText, // EscapeValueText on the way in, UnescapeValueText on the way out
 };
 
+// The values a parameter's dialog writes, both ends included. The scroll
+// bars take it as their range, and a list shows one item per value.
+struct ParamRange {
+    int32_t min;
+    int32_t max;
+};
+
 struct ParamSpec {
     std::string name;
     ParamClass cls;
-    int32_t defaultValue; // integers only; flags default to false, texts to ""
+    int32_t defaultValue;                 // integers only; flags default to false, texts to ""
+    std::optional<ParamRange> range = {}; // integers a dialog writes from a fixed set; none for a list of phrases
 };
 
 enum class PaletteGroup { None = 0, Exec = 1, Sensor = 2, Control = 3, Program = 4 };
@@ -89,26 +99,14 @@ struct CaptionForm {
     bool emptyKeeps = false;
 };
 
-// How a parameter reaches its dialog control and comes back.
-enum class ControlAccess {
-    ItemIndex,    // radio group or drop-down list; -1 for no choice
-    ClampedIndex, // drop-down list; a stored index is brought into its items
-    Position,     // scroll bar
-    Text,         // single-line edit
-    Checked,      // check box
-    LedMask,      // TFormLED::ShowLedMask / ReadLedMask
-    PinMask,      // ShowPinMask / ReadPinMask
-    Notes,        // TFormFaYin::LoadNotes / JoinNotes
-    ApplyRange,   // TFormFaYin::ApplyRange, after the values are in
-};
-
-// One step of filling a kind's dialog; the list is in the order the controls
-// are set before showing. After "确定" every parameter of the row is written,
-// in the row's order, from the control bound to it.
+// Where a parameter is shown in its kind's dialog: the control's user
+// property (Q_PROPERTY ... USER true) holds the value, an integer or boolean
+// for numbers and flags, a string for texts. The list is in the order the
+// controls are set before showing. After "确定" every parameter of the row is
+// written, in the row's order, from the control bound to it.
 struct ControlBinding {
-    const char* param;   // parameter name; nullptr for a step without a value
+    const char* param;   // parameter name
     const char* control; // objectName of the control; nullptr: the dialog itself
-    ControlAccess access;
 };
 
 struct BlockInfo {
@@ -117,7 +115,7 @@ struct BlockInfo {
     const char* member;  // "bkZhiXing"
     std::string caption; // GBK kind caption
     PaletteGroup group;
-    int icon;            // index into the palette image list
+    const char* picture; // the palette picture's resource path, "palette/icon00.svg"
     const char* dialog;  // dialog class name, or "" when the kind has no dialog
     bool hasDefaultNode; // false for bkHongWai, bkGuangGan, bkJieShu
     bool isBlock;        // false for bkJieShu: no block ever carries it
@@ -126,6 +124,9 @@ struct BlockInfo {
     CaptionForm captionRule;
     std::vector<ControlBinding> controls; // empty for kinds without parameters
     std::string description;              // GBK, one line: what the block does and the program line it makes
+
+    // The parameter of that name, or nullptr.
+    const ParamSpec* Param(std::string_view name) const;
 };
 
 struct PaletteGroupInfo {
@@ -140,6 +141,12 @@ const std::vector<BlockInfo>& BlockCatalog();
 const BlockInfo* FindBlockKind(int32_t code);
 // The row of palette item n (1..32), or nullptr.
 const BlockInfo* FindPaletteItem(int item);
+// The row whose program form calls name ("wait" for "wait(T);"), or nullptr;
+// the first in item order when two rows call it.
+const BlockInfo* FindCallingKind(std::string_view name);
+// The range of a kind's parameter. Stops the program when the row has none:
+// a dialog that asks for it is built from that row.
+ParamRange RangeOf(int32_t code, std::string_view param);
 const std::vector<PaletteGroupInfo>& PaletteGroups();
 
 // GBK caption of a kind code; the terminals' fixed captions for 512 and 513;

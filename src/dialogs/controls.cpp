@@ -112,6 +112,16 @@ void SetListIndex(QComboBox* box, int index)
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
+ListBox::ListBox(QWidget* parent, Beyond beyond) : QComboBox(parent), m_beyond(beyond) {}
+
+void ListBox::SetItemIndex(int index)
+{
+    if (m_beyond == Beyond::Clears)
+        SetListIndex(this, index);
+    else if (count() > 0)
+        setCurrentIndex(std::clamp(index, 0, count() - 1));
+}
+
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 class QButtonGroup;
 class QRadioButton;
 class QScrollBar;
-class QComboBox;
 
 namespace talvex {
 
@@ -16,6 +16,7 @@ namespace talvex {
 // button is chosen. Items are stacked evenly in the box.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
+    Q_PROPERTY(int itemIndex READ ItemIndex WRITE SetItemIndex USER true)
   public:
     RadioGroup(const QString& title, const QStringList& items, QWidget* parent);
 
@@ -49,6 +50,21 @@ void MoveBarToEdit(QLineEdit* edit, QScrollBar* bar);
 // The drop-down lists give -1 when nothing is selected and clear their
 // selection when given an index outside their items.
 void SetListIndex(QComboBox* box, int index);
+
+// A drop-down list whose value is its item index, -1 for none. An index
+// outside its items clears the selection (SetListIndex), or, for a list that
+// always shows a choice, selects the nearest item.
+class ListBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(int itemIndex READ currentIndex WRITE SetItemIndex USER true)
+  public:
+    enum class Beyond { Clears, Nearest };
+    explicit ListBox(QWidget* parent, Beyond beyond = Beyond::Clears);
+    void SetItemIndex(int index);
+
+  private:
+    Beyond m_beyond;
+};
 
 // A label that reports clicks (the LED lamps' captions switch their lamp).
 class ClickLabel : public QLabel {

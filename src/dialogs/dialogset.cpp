@@ -4,6 +4,7 @@
 #include "dialogs/hardwaredialogs.h"
 #include "dialogs/melodydialog.h"
 #include "dialogs/motiondialogs.h"
+#include "dialogs/numberdialog.h"
 #include "dialogs/textdialogs.h"
 #include "dialogs/voicedialog.h"
 #include "project/phraselist.h"
@@ -15,13 +16,14 @@ DialogSet::DialogSet(QWidget* parent, DialogSetOptions options)
 {
     auto text = [parent](const char* name) { return new TextParamDialog(*FindTextDialogSpec(name), parent); };
     auto plain = [parent](const char* name) { return new PlainDialog(*FindPlainDialogSpec(name), parent); };
+    auto number = [parent](const char* name) { return new NumberParamDialog(*FindNumberDialogSpec(name), parent); };
 
     // The start-up order.
 
     Add(DriveDialog::NewZhiXing(parent));
     Add(DriveDialog::NewZhuanXiang(parent));
     Add(new TFormQiDongDJ(parent));
-    Add(new TFormYanShi(parent));
+    Add(number("TFormYanShi"));
     Add(new TFormTingZhiDJ(parent));
     Add(new TFormFaYin(parent));
     if (options.makeDownload)
@@ -61,6 +63,8 @@ void DialogSet::AddDescribedDialogs(QWidget* parent)
             continue;
         if (const TextDialogSpec* text = FindTextDialogSpec(kind.dialog))
             Add(new TextParamDialog(*text, parent));
+        else if (const NumberDialogSpec* number = FindNumberDialogSpec(kind.dialog))
+            Add(new NumberParamDialog(*number, parent));
         else if (const PlainDialogSpec* plain = FindPlainDialogSpec(kind.dialog))
             Add(new PlainDialog(*plain, parent));
     }
@@ -76,7 +80,7 @@ void DialogSet::BindCatalog()
             qFatal("no dialog %s for %s", kind.dialog, kind.member);
         if (kind.controls.empty())
             continue;
-        Result<BoundControls> bound = BindControls(*dialog, kind.controls);
+        Result<BoundControls> bound = BindControls(*dialog, kind.controls, kind.params);
         if (!bound)
             qFatal("%s", FromGbk(bound.Message()).toUtf8().constData());
         m_controls.emplace(kind.code, std::move(*bound));

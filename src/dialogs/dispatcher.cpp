@@ -4,45 +4,28 @@
 #include "diagram/canvas.h"
 #include "diagram/flowlist.h"
 #include "dialogs/boundcontrols.h"
-#include "dialogs/controls.h"
+#include "dialogs/dialogframe.h"
 #include "dialogs/dialogset.h"
-#include "dialogs/hardwaredialogs.h"
-#include "dialogs/melodydialog.h"
 #include "project/document.h"
 #include "text/gbk.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QScrollBar>
-
-#include <algorithm>
-#include <cstring>
 
 namespace talvex {
 
 namespace {
-
-using A = ControlAccess;
-
-// A parameter's value on its way between node and control: integers and
-// flags as numbers, texts as the bytes the user sees.
-struct Value {
-    int32_t number = 0;
-    std::string text;
-};
 
 bool IsSubName(const ParamSpec& paramSpec)
 {
     return paramSpec.cls == ParamClass::Text && paramSpec.name == "sub";
 }
 
-Value ReadParam(const CtrlNode& node, const ParamSpec& paramSpec)
+ParamValue ReadParam(const CtrlNode& node, const ParamSpec& paramSpec)
 {
-    Value value;
+    ParamValue value;
     switch (paramSpec.cls) {
     case ParamClass::Integer:
         value.number = IntParam(node, paramSpec.name);
@@ -64,7 +47,7 @@ Value ReadParam(const CtrlNode& node, const ParamSpec& paramSpec)
     return value;
 }
 
-void WriteParam(CtrlNode& node, const ParamSpec& paramSpec, const Value& value)
+void WriteParam(CtrlNode& node, const ParamSpec& paramSpec, const ParamValue& value)
 {
     switch (paramSpec.cls) {
     case ParamClass::Integer:
@@ -83,97 +66,10 @@ void WriteParam(CtrlNode& node, const ParamSpec& paramSpec, const Value& value)
     }
 }
 
-void SetControl(const BoundControl& bound, const Value& value)
-{
-    QObject* control = bound.control;
-    switch (bound.binding->access) {
-    case A::ItemIndex:
-        if (auto* group = qobject_cast<RadioGroup*>(control))
-            group->SetItemIndex(value.number);
-        else if (auto* box = qobject_cast<QComboBox*>(control))
-            SetListIndex(box, value.number);
-        break;
-    case A::ClampedIndex:
-        if (auto* box = qobject_cast<QComboBox*>(control); box && box->count() > 0)
-            box->setCurrentIndex(std::clamp(value.number, 0, box->count() - 1));
-        break;
-    case A::Position:
-        if (auto* bar = qobject_cast<QScrollBar*>(control))
-            bar->setValue(value.number);
-        break;
-    case A::Text:
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->setText(FromGbkField(value.text));
-        break;
-    case A::Checked:
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            button->setChecked(value.number != 0);
-        break;
-    case A::LedMask:
-        if (auto* led = qobject_cast<TFormLED*>(control))
-            led->ShowLedMask(value.number);
-        break;
-    case A::PinMask:
-        if (auto* pins = qobject_cast<PinMaskDialog*>(control))
-            pins->ShowPinMask(value.number);
-        break;
-    case A::Notes:
-        if (auto* melody = qobject_cast<TFormFaYin*>(control))
-            melody->LoadNotes(value.text);
-        break;
-    case A::ApplyRange:
-        if (auto* melody = qobject_cast<TFormFaYin*>(control))
-            melody->ApplyRange();
-        break;
-    }
-}
-
-Value ReadControl(const BoundControl& bound)
-{
-    Value value;
-    QObject* control = bound.control;
-    switch (bound.binding->access) {
-    case A::ItemIndex:
-    case A::ClampedIndex:
-        if (auto* group = qobject_cast<RadioGroup*>(control))
-            value.number = group->ItemIndex();
-        else if (auto* box = qobject_cast<QComboBox*>(control))
-            value.number = box->currentIndex();
-        break;
-    case A::Position:
-        if (auto* bar = qobject_cast<QScrollBar*>(control))
-            value.number = bar->value();
-        break;
-    case A::Text:
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            value.text = ToGbk(edit->text());
-        break;
-    case A::Checked:
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            value.number = button->isChecked() ? 1 : 0;
-        break;
-    case A::LedMask:
-        if (auto* led = qobject_cast<TFormLED*>(control))
-            value.number = led->ReadLedMask();
-        break;
-    case A::PinMask:
-        if (auto* pins = qobject_cast<PinMaskDialog*>(control))
-            value.number = pins->ReadPinMask();
-        break;
-    case A::Notes:
-        if (auto* melody = qobject_cast<TFormFaYin*>(control))
-            value.text = melody->JoinNotes();
-        break;
-    case A::ApplyRange:
-        break;
-    }
-    return value;
-}
-
 const BoundControl* BindingOf(const BoundControls& controls, const std::string& param)
 {
     for (const BoundControl& bound : controls) {
-        if (bound.binding->param && param == bound.binding->param)
+        if (param == bound.binding->param)
             return &bound;
     }
     return nullptr;
@@ -238,17 +134,8 @@ void PropertyDispatcher::EditBlockProperties()
         return;
     }
     const CtrlNode& node = *parsed;
-    for (const BoundControl& bound : *controls) {
-        Value value;
-        if (const char* param = bound.binding->param) {
-            const auto paramSpec = std::find_if(kind->params.begin(), kind->params.end(),
-                                                [&](const ParamSpec& p) { return p.name == param; });
-            if (paramSpec == kind->params.end())
-                continue;
-            value = ReadParam(node, *paramSpec);
-        }
-        SetControl(bound, value);
-    }
+    for (const BoundControl& bound : *controls)
+        SetControl(bound, ReadParam(node, *bound.param));
 
     const int result = ShowModal(*dialog);
     FcObject* object = canvas.Find(block);
@@ -264,7 +151,7 @@ void PropertyDispatcher::EditBlockProperties()
     CtrlNode written = NewCtrlNode(kind->item);
     for (const ParamSpec& paramSpec : kind->params) {
         const BoundControl* bound = BindingOf(*controls, paramSpec.name);
-        WriteParam(written, paramSpec, bound ? ReadControl(*bound) : Value{});
+        WriteParam(written, paramSpec, bound ? ReadControl(*bound) : ParamValue{});
     }
     std::optional<CaptionChange> caption;
     if (kind->captionRule.prefix) {

@@ -1,5 +1,7 @@
 #include "dialogs/hardwaredialogs.h"
 
+#include "catalog/catalog.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +15,7 @@ namespace {
 
 QComboBox* NewList(const char* objectName, const QStringList& items, int x, int y, int width, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new ListBox(parent);
     box->setObjectName(objectName);
     box->addItems(items);
     box->setGeometry(x, y, width, 24);
@@ -231,7 +233,8 @@ TFormServo::TFormServo(QWidget* parent)
         QLabel* name = AddLabel("", x + 4, 8, nameLabel.constData());
         name->setText(QStringLiteral("#%1").arg(n));
         name->adjustSize();
-        QScrollBar* bar = NewScrollBar(barName.constData(), Qt::Vertical, 0, 18, 9, 1, 5, Panel());
+        const ParamRange range = RangeOf(bkServo, "data" + std::to_string(n));
+        QScrollBar* bar = NewScrollBar(barName.constData(), Qt::Vertical, range.min, range.max, 9, 1, 5, Panel());
         bar->setGeometry(x, 32, 16, 134);
         bar->setProperty("tag", n);
         connect(bar, &QScrollBar::valueChanged, this, &TFormServo::ScrollBarSChange);
@@ -243,7 +246,8 @@ TFormServo::TFormServo(QWidget* parent)
     AddLabel(u8"速度", 280, 71);
     AddLabel(u8"慢", 312, 96);
     AddLabel(u8"快", 312, 149);
-    m_speed = NewScrollBar("ScrollBarSpeed", Qt::Vertical, 1, 5, 1, 1, 3, Panel());
+    const ParamRange speed = RangeOf(bkServo, "speed");
+    m_speed = NewScrollBar("ScrollBarSpeed", Qt::Vertical, speed.min, speed.max, 1, 1, 3, Panel());
     m_speed->setGeometry(288, 96, 16, 70);
     m_speedValue = AddLabel("1", 292, 176, "LabelSpdVal");
     m_speedValue->setMinimumWidth(24);

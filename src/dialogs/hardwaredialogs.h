@@ -14,6 +14,7 @@ namespace talvex {
 
 class TFormLED : public DialogFrame {
     Q_OBJECT
+    Q_PROPERTY(int ledMask READ ReadLedMask WRITE ShowLedMask USER true)
   public:
     explicit TFormLED(QWidget* parent = nullptr);
 
@@ -34,6 +35,7 @@ class TFormLED : public DialogFrame {
 // IO direction and IO output: a port list and eight check-marked pin rows.
 class PinMaskDialog : public DialogFrame {
     Q_OBJECT
+    Q_PROPERTY(int pinMask READ ReadPinMask WRITE ShowPinMask USER true)
   public:
     struct Texts {
         const char* className;

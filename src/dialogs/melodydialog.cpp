@@ -1,6 +1,8 @@
 #include "dialogs/melodydialog.h"
 
+#include "catalog/catalog.h"
 #include "catalog/melody.h"
+#include "dialogs/controls.h"
 #include "text/gbk.h"
 
 #include <QButtonGroup>
@@ -113,9 +115,11 @@ TFormFaYin::TFormFaYin(QWidget* parent)
     }
 
     AddLabel(u8"音域范围:", 8, 184);
-    m_range = new QComboBox(Panel());
+    // A stored range beyond the list shows as the nearest one.
+    m_range = new ListBox(Panel(), ListBox::Beyond::Nearest);
     m_range->setObjectName("ComboBox1");
-    for (int r = 0; r <= kMaxMelodyRange; ++r)
+    const ParamRange ranges = RangeOf(bkFaYin, "key");
+    for (int r = ranges.min; r <= ranges.max; ++r)
         m_range->addItem(QString::number(r));
     m_range->setGeometry(90, 181, 56, 24);
     m_range->setCurrentIndex(0);
@@ -211,6 +215,18 @@ std::string TFormFaYin::JoinNotes() const
     for (int i = 0; i < m_notes->count(); ++i)
         notes.push_back(ToGbk(m_notes->item(i)->text()));
     return JoinMelody(notes);
+}
+
+QByteArray TFormFaYin::Notes() const
+{
+    const std::string notes = JoinNotes();
+    return QByteArray(notes.data(), static_cast<qsizetype>(notes.size()));
+}
+
+void TFormFaYin::ShowNotes(const QByteArray& content)
+{
+    LoadNotes(content.toStdString());
+    ApplyRange();
 }
 
 int TFormFaYin::SelectedRow() const

@@ -33,6 +33,9 @@ class NoteButton : public QRadioButton {
 
 class TFormFaYin : public DialogFrame {
     Q_OBJECT
+    // The melody's note codes, GBK bytes; showing a melody also starts the
+    // keyboard afresh in the range's window (ApplyRange).
+    Q_PROPERTY(QByteArray notes READ Notes WRITE ShowNotes USER true)
   public:
     explicit TFormFaYin(QWidget* parent = nullptr);
 
@@ -45,6 +48,8 @@ class TFormFaYin : public DialogFrame {
     std::string EncodeNote() const;
     void LoadNotes(const std::string& content);
     std::string JoinNotes() const;
+    QByteArray Notes() const;
+    void ShowNotes(const QByteArray& content);
 
     QComboBox* ComboBox1() const { return m_range; }
     QComboBox* ComboBox2() const { return m_duration; }

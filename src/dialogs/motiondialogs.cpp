@@ -1,14 +1,13 @@
 #include "dialogs/motiondialogs.h"
 
+#include "catalog/catalog.h"
+
 #include <QLineEdit>
 #include <QScrollBar>
 
 namespace talvex {
 
 namespace {
-
-constexpr int kWaitMax = 32767;
-constexpr int kSpeedMax = 255;
 
 QStringList Utf8List(std::initializer_list<const char*> items)
 {
@@ -30,7 +29,9 @@ DriveDialog::DriveDialog(const char* className, const char* captionUtf8, const Q
     AddLabel(u8"时间长度:", 16, 128);
     m_edit = NewNumberEdit("JvValidateEdit1", false, Panel());
     m_edit->setGeometry(114, 125, 85, 24);
-    m_bar = NewScrollBar("ScrollBar1", Qt::Horizontal, 0, kWaitMax, 0, 1, 10, Panel());
+    // Drive and turn take the same durations.
+    const ParamRange wait = RangeOf(bkZhiXing, "wait");
+    m_bar = NewScrollBar("ScrollBar1", Qt::Horizontal, wait.min, wait.max, 0, 1, 10, Panel());
     m_bar->setGeometry(16, 152, 265, 16);
     connect(m_bar, &QScrollBar::valueChanged, this, &DriveDialog::ScrollBar1Change);
     connect(m_edit, &QLineEdit::textEdited, this, &DriveDialog::JvValidateEdit1ValueChanged);
@@ -73,10 +74,11 @@ TFormQiDongDJ::TFormQiDongDJ(QWidget* parent)
 void TFormQiDongDJ::AddMotorRow(int number, const char* nameUtf8, int y, QLineEdit*& edit, QScrollBar*& bar)
 {
     const QString n = QString::number(number);
-    edit = NewNumberEdit(("JvValidateEdit" + n).toLatin1().constData(), true, Panel());
+    const ParamRange speed = RangeOf(bkQiDongDJ, number == 1 ? "motorL" : "motorR");
+    edit = NewNumberEdit(("JvValidateEdit" + n).toLatin1().constData(), speed.min < 0, Panel());
     edit->setGeometry(10, y, 71, 24);
-    bar = NewScrollBar(("ScrollBar" + n).toLatin1().constData(), Qt::Horizontal, -kSpeedMax, kSpeedMax, 0, 1, 10,
-                       Panel());
+    bar =
+        NewScrollBar(("ScrollBar" + n).toLatin1().constData(), Qt::Horizontal, speed.min, speed.max, 0, 1, 10, Panel());
     bar->setGeometry(96, y, 225, 24);
     AddLabel(nameUtf8, 8, y + 35);
     AddLabel(u8"反转", 95, y + 35);
@@ -109,27 +111,6 @@ TFormTingZhiDJ::TFormTingZhiDJ(QWidget* parent)
     m_radio->setObjectName("RadioGroup1");
     m_radio->setGeometry(16, 16, 265, 105);
     m_radio->SetItemIndex(0);
-}
-
-TFormYanShi::TFormYanShi(QWidget* parent)
-    : DialogFrame("TFormYanShi", u8"延时", FrameGeometry{313, 118, 297, 73, 88}, parent)
-{
-    AddLabel(u8"时间长度:", 16, 13);
-    m_edit = NewNumberEdit("JvValidateEdit1", false, Panel());
-    m_edit->setGeometry(114, 10, 85, 24);
-    m_bar = NewScrollBar("ScrollBar1", Qt::Horizontal, 0, kWaitMax, 0, 1, 10, Panel());
-    m_bar->setGeometry(16, 37, 265, 16);
-    connect(m_bar, &QScrollBar::valueChanged, this, &TFormYanShi::ScrollBar1Change);
-    connect(m_edit, &QLineEdit::textEdited, this, &TFormYanShi::JvValidateEdit1ValueChanged);
-}
-
-void TFormYanShi::ScrollBar1Change()
-{
-    ShowBarInEdit(m_bar, m_edit);
-}
-void TFormYanShi::JvValidateEdit1ValueChanged()
-{
-    MoveBarToEdit(m_edit, m_bar);
 }
 
 } // namespace talvex

@@ -64,20 +64,4 @@ class TFormTingZhiDJ : public DialogFrame {
     RadioGroup* m_radio;
 };
 
-class TFormYanShi : public DialogFrame {
-    Q_OBJECT
-  public:
-    explicit TFormYanShi(QWidget* parent = nullptr);
-    QScrollBar* ScrollBar1() const { return m_bar; }
-    QLineEdit* JvValidateEdit1() const { return m_edit; }
-
-  public slots:
-    void ScrollBar1Change();
-    void JvValidateEdit1ValueChanged();
-
-  private:
-    QLineEdit* m_edit;
-    QScrollBar* m_bar;
-};
-
 } // namespace talvex

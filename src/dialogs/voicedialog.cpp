@@ -1,5 +1,6 @@
 #include "dialogs/voicedialog.h"
 
+#include "dialogs/controls.h"
 #include "text/gbk.h"
 
 #include <QComboBox>
@@ -11,7 +12,7 @@ TFormVOICEX::TFormVOICEX(const std::vector<std::string>& phrases, QWidget* paren
     : DialogFrame("TFormVOICEX", u8"语音模块", FrameGeometry{313, 175, 297, 129, 144}, parent)
 {
     AddLabel(u8"语音: ", 16, 13, "Label1");
-    m_phrases = new QComboBox(Panel());
+    m_phrases = new ListBox(Panel());
     m_phrases->setObjectName("ComboBox1");
     m_phrases->setGeometry(72, 10, 209, 24);
     m_phrases->setMaxVisibleItems(20);

@@ -3,9 +3,11 @@
 #include "catalog/blocklines.h"
 #include "catalog/catalog.h"
 #include "catalog/ctrlnode.h"
+#include "lang/syntax.h"
 #include "text/gbk.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace talvex {
@@ -93,6 +95,21 @@ bool ReadsBack(const ParamSpec& param, const std::string& text)
             return false;
     }
     return true;
+}
+
+// The row that calls a command by its name, looked up once per command.
+const BlockInfo* CallingKind(Command command)
+{
+    static const std::map<Command, const BlockInfo*> kinds = [] {
+        std::map<Command, const BlockInfo*> found;
+        for (const lang::CommandInfo& info : lang::Commands()) {
+            if (const BlockInfo* kind = FindCallingKind(info.name))
+                found.emplace(info.command, kind);
+        }
+        return found;
+    }();
+    const auto it = kinds.find(command);
+    return it == kinds.end() ? nullptr : it->second;
 }
 
 // A block being made: a kind's default node with some parameters set.
@@ -262,17 +279,13 @@ class Importer {
         return std::nullopt;
     }
 
-    // Integer arguments into the parameters, in order; false when one is not constant.
-    bool SetArgs(Candidate& block, const Statement& statement, std::initializer_list<const char*> params) const
+    // ddrb(V); and portb(V);: the port is in the name, the one argument the value.
+    std::optional<Candidate> Unit(int32_t code, const Statement& statement, const char* param) const
     {
-        size_t arg = 0;
-        for (const char* param : params) {
-            const std::optional<int32_t> value = Constant(statement, arg++);
-            if (!value)
-                return false;
-            block.Set(param, *value);
-        }
-        return true;
+        const std::optional<int32_t> value = Constant(statement, 0);
+        if (!value)
+            return std::nullopt;
+        return Candidate(code).Set(param, *value);
     }
 
     // The block a single statement would come from, before checking that it
@@ -309,44 +322,45 @@ class Importer {
                 .Set("wait", std::string(code.substr(open + 1, close - open - 1)));
         }
         case Command::Motor: {
+            // Stopping the motors reads as the stop block, not as starting them at 0.
             const std::optional<int32_t> left = Constant(statement, 0);
             const std::optional<int32_t> right = Constant(statement, 1);
             if (left && right && *left == 0 && *right == 0)
                 return Candidate(bkTingZhiDJ).Set("mode", 1);
-            Candidate motors(bkQiDongDJ);
-            return SetArgs(motors, statement, {"motorL", "motorR"}) ? std::optional(motors) : std::nullopt;
+            return Calls(statement);
         }
-        case Command::Wait:
-            return Calls(bkYanShi, statement, {"wait"});
-        case Command::Led:
-            return Calls(bkLED, statement, {"led"});
-        case Command::Voice:
-            return Calls(bkVOICEX, statement, {"index"});
-        case Command::Servo:
-            return Calls(bkServo, statement, {"data1", "data2", "data3", "data4", "data5", "speed"});
         case Command::Ddr: {
-            std::optional<Candidate> block = Calls(bkPORTDDR, statement, {"data"});
+            std::optional<Candidate> block = Unit(bkPORTDDR, statement, "data");
             return block ? std::optional(block->Set("ddr", statement.unit)) : std::nullopt;
         }
         case Command::Port: {
-            std::optional<Candidate> block = Calls(bkPORTOUT, statement, {"data"});
+            std::optional<Candidate> block = Unit(bkPORTOUT, statement, "data");
             return block ? std::optional(block->Set("port", statement.unit)) : std::nullopt;
         }
         case Command::Play:
             return Candidate(bkFaYin).Set("content", statement.notes);
-        case Command::Key:
-            // Only together with the play line after it (Simple).
-            return std::nullopt;
+        default:
+            // key(K); before a play line is the melody's (Simple); alone, like
+            // any call, it is the kind whose row calls it, if there is one.
+            return Calls(statement);
         }
         return std::nullopt;
     }
 
-    std::optional<Candidate> Calls(int32_t code, const Statement& statement,
-                                   std::initializer_list<const char*> params) const
+    // name(args); of a kind whose row calls name with its parameters in order.
+    std::optional<Candidate> Calls(const Statement& statement) const
     {
-        Candidate block(code);
-        if (!SetArgs(block, statement, params))
+        const BlockInfo* kind = CallingKind(statement.command);
+        if (!kind)
             return std::nullopt;
+        Candidate block(kind->code);
+        size_t arg = 0;
+        for (const ParamSpec& param : kind->params) {
+            const std::optional<int32_t> value = Constant(statement, arg++);
+            if (!value)
+                return std::nullopt;
+            block.Set(param.name, *value);
+        }
         return block;
     }
 
