@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     run.RunToEnd();
     Require(run.Ended());
     Require(run.NowUs() <= options.limitUs);
-    const std::string& reason = run.EndReason();
-    Require(reason == "end" || reason == "time" || reason == "error");
+    const EndReason reason = run.EndReason();
+    Require(reason == EndReason::kEnd || reason == EndReason::kTime || reason == EndReason::kError);
     const Pose pose = run.Body().GetPose();
     Require(std::isfinite(pose.x) && std::isfinite(pose.y) && std::isfinite(pose.headingDeg));
     return 0;

@@ -206,17 +206,32 @@ void Simulation::Start()
         TraceRecord record;
         record.message = m_firstError;
         Emit(TraceRecord::Event::kError, record);
-        Finish("error");
+        Finish(sim::EndReason::kError);
     }
 }
 
-void Simulation::Finish(const std::string& reason)
+const char* EndReasonName(EndReason reason)
+{
+    switch (reason) {
+    case sim::EndReason::kEnd:
+        return "end";
+    case sim::EndReason::kTime:
+        return "time";
+    case sim::EndReason::kError:
+        return "error";
+    case sim::EndReason::kNone:
+        break;
+    }
+    return "";
+}
+
+void Simulation::Finish(sim::EndReason reason)
 {
     m_run.ended = true;
     m_run.endReason = reason;
     m_run.busyUntilUs = m_run.nowUs;
     m_run.completion = Completion::kNone;
-    if (reason == "end")
+    if (reason == sim::EndReason::kEnd)
         m_run.body.SetMotors(0, 0); // the robot stops its motors at "end"
     TraceRecord record;
     record.reason = reason;
@@ -282,7 +297,7 @@ void Simulation::Advance(int64_t targetUs, int64_t statementsAtTarget, bool brea
             Clap();
         }
         if (m_run.nowUs >= m_options.limitUs) {
-            Finish("time");
+            Finish(sim::EndReason::kTime);
             return;
         }
         if (Busy()) {
@@ -406,7 +421,7 @@ void Simulation::StartNote()
         TraceRecord record;
         record.message = m_run.errorMessage;
         Emit(TraceRecord::Event::kError, record);
-        Finish("error");
+        Finish(sim::EndReason::kError);
         return;
     }
     TraceRecord record;
@@ -431,14 +446,14 @@ void Simulation::ExecuteOne()
     switch (action.kind) {
     case Action::Kind::kEnd:
         m_run.line = 0;
-        Finish("end");
+        Finish(sim::EndReason::kEnd);
         return;
     case Action::Kind::kError: {
         m_run.errorMessage = action.message;
         TraceRecord record;
         record.message = action.message;
         Emit(TraceRecord::Event::kError, record);
-        Finish("error");
+        Finish(sim::EndReason::kError);
         return;
     }
     case Action::Kind::kCommand:
@@ -489,9 +504,8 @@ void Simulation::DropFuturePath()
 size_t Simulation::Snapshot::Bytes() const
 {
     const TraceRecord& last = run.last;
-    return sizeof(Snapshot) + run.notes.capacity() + run.endReason.capacity() + run.errorMessage.capacity() +
-           run.outputs.voiceText.capacity() + last.note.capacity() + last.voiceText.capacity() +
-           last.reason.capacity() + last.message.capacity() +
+    return sizeof(Snapshot) + run.notes.capacity() + run.errorMessage.capacity() + run.outputs.voiceText.capacity() +
+           last.note.capacity() + last.voiceText.capacity() + last.message.capacity() +
            interpreter.frames.capacity() * sizeof(Interpreter::Frame) +
            interpreter.variables.capacity() * sizeof(int32_t);
 }

@@ -28,6 +28,12 @@ struct Outputs {
     std::string voiceText;
 };
 
+// Why a run ended: the program reached "end", the time limit came, or a
+// run-time error stopped it. None while it runs.
+enum class EndReason : uint8_t { kNone, kEnd, kTime, kError };
+// The reason's word in the trace: "end", "time" or "error"; "" for kNone.
+const char* EndReasonName(EndReason reason);
+
 // One line of the trace: the state after a change, and what happened.
 struct TraceRecord {
     enum class Event { kNone, kPlay, kVoice, kBump, kClap, kEnd, kError };
@@ -53,8 +59,8 @@ struct TraceRecord {
     // kVoice
     int voiceIndex = 0;
     std::string voiceText; // GBK; empty when the phrase list has no such line
-    // kEnd: "end", "time" or "error"; kError: the message (GBK)
-    std::string reason;
+    // kEnd: why; kError: the message (GBK)
+    EndReason reason = EndReason::kNone;
     std::string message;
 };
 
@@ -155,8 +161,8 @@ class Simulation {
     std::optional<int> ManualInput(int index) const;
 
     bool Ended() const { return m_run.ended; }
-    // "end", "time" or "error" once ended; the message of an error (GBK).
-    const std::string& EndReason() const { return m_run.endReason; }
+    // Why the run ended (kNone while it runs); the message of an error (GBK).
+    sim::EndReason EndReason() const { return m_run.endReason; }
     const std::string& ErrorMessage() const { return m_run.errorMessage; }
 
     int64_t NowUs() const { return m_run.nowUs; }
@@ -216,7 +222,7 @@ class Simulation {
         bool motionDrives = false;
         bool started = false;
         bool ended = false;
-        std::string endReason;
+        sim::EndReason endReason = sim::EndReason::kNone;
         std::string errorMessage;
         int line = 0;
         // A stop at a breakpoint lets the statement there run next time.
@@ -251,7 +257,7 @@ class Simulation {
     void Drive(int left, int right);
     void StartNote();
     void Complete();
-    void Finish(const std::string& reason);
+    void Finish(sim::EndReason reason);
     bool StopsHere() const;
     int32_t ReadSensor(lang::Sensor sensor, int unit);
     void Emit(TraceRecord::Event event, TraceRecord record = {});

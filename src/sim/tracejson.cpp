@@ -109,7 +109,7 @@ std::string TraceJson(const TraceRecord& r, const TraceJsonExtras& extras)
             out += ",\"text\":" + JsonString(r.voiceText);
         break;
     case TraceRecord::Event::kEnd:
-        out += ",\"reason\":" + JsonString(r.reason);
+        out += ",\"reason\":" + JsonString(EndReasonName(r.reason));
         break;
     case TraceRecord::Event::kError:
         out += ",\"message\":" + JsonString(r.message);

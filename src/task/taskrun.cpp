@@ -162,7 +162,7 @@ class Monitor {
         case Predicate::kWall:
             return m_touching;
         case Predicate::kEnded:
-            return simulation.Ended() && simulation.EndReason() == "end";
+            return simulation.Ended() && simulation.EndReason() == sim::EndReason::kEnd;
         case Predicate::kStopped:
             return simulation.Body().LeftMotor() == 0 && simulation.Body().RightMotor() == 0;
         case Predicate::kLeds:
@@ -317,7 +317,7 @@ RunResult RunInSetup(const Task& task, size_t setup, const std::string& programT
     }
     keepPath();
     result.endUs = simulation.NowUs();
-    result.endReason = simulation.Ended() ? simulation.EndReason() : "fail";
+    result.endReason = simulation.Ended() ? sim::EndReasonName(simulation.EndReason()) : "fail";
     result.errorMessage = simulation.ErrorMessage();
     monitor.Finish(simulation, result);
     return result;

@@ -86,7 +86,7 @@ TEST(LineFollowTest, APaletteProgramFollowsTheTrackForAFullLap)
         swept += step;
         lastAngle = angle;
     }
-    EXPECT_EQ(simulation.EndReason(), "time");
+    EXPECT_EQ(simulation.EndReason(), sim::EndReason::kTime);
     EXPECT_GT(swept, 2 * kPi) << "only " << swept * 180 / kPi << " degrees round";
     EXPECT_LT(worst, 40) << "mm off the line";
 }

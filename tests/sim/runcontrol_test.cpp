@@ -169,7 +169,7 @@ TEST(RunControlTest, LinesAreTheUsersAfterCleaning)
     EXPECT_EQ(simulation.CurrentLine(), 5);
     EXPECT_EQ(simulation.NextLine(), 7);
     simulation.RunToEnd();
-    EXPECT_EQ(simulation.EndReason(), "error");
+    EXPECT_EQ(simulation.EndReason(), sim::EndReason::kError);
     EXPECT_EQ(FromGbk(simulation.ErrorMessage()), QStringLiteral("第7行: 除数是0, 程序运行到这里会停止"));
 
     const RobotText bad = CleanViewText(QStringLiteral("qzrobot\n\nstart\n\nfd(;\nend\n"));

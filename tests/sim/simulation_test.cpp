@@ -18,7 +18,7 @@ constexpr double kTurnDegPerS = 2 * kFullSpeedMmPerS * kTurnMotorValue / kMaxMot
 
 struct RunResult {
     std::vector<TraceRecord> records;
-    std::string endReason;
+    sim::EndReason endReason = sim::EndReason::kNone;
     std::string error; // UTF-8
 };
 
@@ -70,7 +70,7 @@ TEST_P(ProgramStateTest, ReachesItsState)
     Simulation simulation(Framed(c.body), Room(), options);
     ASSERT_FALSE(simulation.HasProgramErrors()) << FromGbk(simulation.FirstError()).toStdString();
     const RunResult run = RunProgram(simulation);
-    EXPECT_EQ(run.endReason, "end") << run.error;
+    EXPECT_EQ(run.endReason, sim::EndReason::kEnd) << run.error;
     const Pose pose = simulation.Body().GetPose();
     if (!std::isnan(c.x)) {
         EXPECT_NEAR(pose.x, c.x, 0.5);
@@ -148,12 +148,12 @@ TEST(SimulationTest, AnEndlessLoopStopsAtTheTimeLimit)
         options.limitUs = 2 * 1000 * kUsPerMs;
         Simulation simulation(Framed(body), Room(), options);
         const RunResult run = RunProgram(simulation);
-        EXPECT_EQ(run.endReason, "time") << body;
+        EXPECT_EQ(run.endReason, sim::EndReason::kTime) << body;
         EXPECT_EQ(simulation.NowUs(), options.limitUs) << body;
         ASSERT_FALSE(run.records.empty());
         EXPECT_EQ(run.records.back().event, TraceRecord::Event::kEnd);
         EXPECT_EQ(run.records.back().timeUs, options.limitUs);
-        EXPECT_EQ(run.records.back().reason, "time");
+        EXPECT_EQ(run.records.back().reason, sim::EndReason::kTime);
     }
 }
 
@@ -211,7 +211,7 @@ TEST(SimulationTest, AProgramWithErrorsDoesNotRun)
     Simulation simulation(Framed("led(1);\nfd(;"), Room());
     EXPECT_TRUE(simulation.HasProgramErrors());
     const RunResult run = RunProgram(simulation);
-    EXPECT_EQ(run.endReason, "error");
+    EXPECT_EQ(run.endReason, sim::EndReason::kError);
     EXPECT_NE(run.error.find("第4行"), std::string::npos) << run.error;
     EXPECT_EQ(simulation.GetOutputs().led, 7);
     EXPECT_EQ(simulation.NowUs(), 0);
@@ -223,7 +223,7 @@ TEST(SimulationTest, DivisionByZeroStopsTheRunNamingItsLine)
         Simulation simulation(Framed(body), Room());
         ASSERT_FALSE(simulation.HasProgramErrors()) << body;
         const RunResult run = RunProgram(simulation);
-        EXPECT_EQ(run.endReason, "error") << body;
+        EXPECT_EQ(run.endReason, sim::EndReason::kError) << body;
         EXPECT_NE(run.error.find("第5行"), std::string::npos) << run.error;
         EXPECT_EQ(simulation.Variable(0), 5) << body;
     }
@@ -292,7 +292,7 @@ TEST(SimulationTest, TheEndStopsTheMotors)
     EXPECT_EQ(run.records[run.records.size() - 2].motorLeft, 100);
     EXPECT_EQ(run.records.back().motorLeft, 0);
     EXPECT_EQ(run.records.back().motorRight, 0);
-    EXPECT_EQ(run.records.back().reason, "end");
+    EXPECT_EQ(run.records.back().reason, sim::EndReason::kEnd);
 }
 
 TEST(SimulationTest, ServosMoveTowardsTheirTargetsAtTheirSpeed)
@@ -323,7 +323,7 @@ TEST(SimulationTest, SteppingRunsOneStatementAtATime)
     simulation.StepStatement();
     simulation.StepStatement();
     EXPECT_TRUE(simulation.Ended());
-    EXPECT_EQ(simulation.EndReason(), "end");
+    EXPECT_EQ(simulation.EndReason(), sim::EndReason::kEnd);
 }
 
 } // namespace

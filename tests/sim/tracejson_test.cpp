@@ -73,7 +73,7 @@ TEST(TraceJsonTest, EventsCarryTheirDetailsInUtf8)
 
     TraceRecord end;
     end.event = TraceRecord::Event::kEnd;
-    end.reason = "time";
+    end.reason = sim::EndReason::kTime;
     EXPECT_EQ(Parse(TraceJson(end))["reason"].toString(), "time");
 }
 

@@ -177,7 +177,7 @@ int RunRunCommand(const QStringList& args)
                    std::to_string(simulation.NowUs() / 1000) + Gbk(u8"毫秒处停止"));
         return kExitOk;
     }
-    if (simulation.EndReason() == "error") {
+    if (simulation.EndReason() == sim::EndReason::kError) {
         WriteError(simulation.ErrorMessage());
         return kExitFailed;
     }

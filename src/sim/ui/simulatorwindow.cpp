@@ -523,9 +523,9 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
         ShowMessage(Text(record.message), Tone::Error);
         break;
     case TraceRecord::Event::kEnd:
-        if (record.reason == "end")
+        if (record.reason == EndReason::kEnd)
             ShowMessage(QStringLiteral("程序运行结束"), Tone::Normal);
-        else if (record.reason == "time")
+        else if (record.reason == EndReason::kTime)
             ShowMessage(QStringLiteral("时间到, 程序停止"), Tone::Normal);
         break;
     default:

@@ -153,7 +153,7 @@ TEST_F(SimulatorWindowTest, AProgramWithErrorsSaysWhyAndDoesNotRun)
     m_window.Start();
     Frames(5);
     EXPECT_TRUE(m_window.CurrentSimulation()->Ended());
-    EXPECT_EQ(m_window.CurrentSimulation()->EndReason(), "error");
+    EXPECT_EQ(m_window.CurrentSimulation()->EndReason(), sim::EndReason::kError);
 }
 
 TEST_F(SimulatorWindowTest, AKeyPressIsAClap)
