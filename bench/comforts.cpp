@@ -65,7 +65,7 @@ void BM_PasteBlock(benchmark::State& state)
         state.PauseTiming();
         d.document.Canvas().SelectExclusively(d.FirstMarker());
         state.ResumeTiming();
-        const Result<ClipBlock> block = DecodeClipBlock(bytes);
+        const Result<BlockData> block = DecodeClipBlock(bytes);
         FcObject* pasted = d.document.PasteBlock(*block, phrases);
         state.PauseTiming();
         d.document.DeleteBlock(pasted);

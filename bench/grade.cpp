@@ -74,7 +74,7 @@ void BM_GradeClass(benchmark::State& state)
     for (int file = 0; file < kFiles; ++file) {
         const ProgramImport imported = ImportProgram(Program(file));
         std::vector<std::string_view> texts;
-        for (const ImportedBlock& block : imported.blocks)
+        for (const BlockData& block : imported.blocks)
             texts.push_back(block.nodeText);
         XmlElement document;
         const QString path = QDir(dir.path()).filePath(QStringLiteral("pupil%1.lcc").arg(file));

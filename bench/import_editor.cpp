@@ -102,9 +102,9 @@ struct Fixture {
     void Import()
     {
         const ProgramImport imported = ImportProgram(program);
-        std::vector<ClipBlock> blocks;
+        std::vector<BlockData> blocks;
         blocks.reserve(imported.blocks.size());
-        for (const ImportedBlock& block : imported.blocks)
+        for (const BlockData& block : imported.blocks)
             blocks.push_back({block.kindCode, block.nodeText});
         document.ReplaceFlowchart(blocks, {});
     }

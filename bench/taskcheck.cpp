@@ -56,7 +56,7 @@ void BM_CheckTaskInWindow(benchmark::State& state)
     const QString projectPath = QDir(dir.path()).filePath(QStringLiteral("pupil.lcc"));
     const ProgramImport imported = ImportProgram(Program());
     std::vector<std::string_view> texts;
-    for (const ImportedBlock& block : imported.blocks)
+    for (const BlockData& block : imported.blocks)
         texts.push_back(block.nodeText);
     XmlElement document;
     if (!WriteWholeFile(taskPath, Gbk(kTask)) || imported.blocks.size() != 30 ||

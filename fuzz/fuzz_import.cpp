@@ -21,10 +21,10 @@ void Require(bool condition)
         __builtin_trap();
 }
 
-std::string Generate(const std::vector<talvex::ImportedBlock>& blocks)
+std::string Generate(const std::vector<talvex::BlockData>& blocks)
 {
     std::vector<talvex::BlockRecord> records;
-    for (const talvex::ImportedBlock& block : blocks)
+    for (const talvex::BlockData& block : blocks)
         records.push_back({block.kindCode, block.nodeText});
     std::vector<std::string> lines;
     Require(static_cast<bool>(talvex::GenerateProgram(records, lines)));
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(first.blocks.empty() && !RefusalMessage(first.refusals).empty());
         return 0;
     }
-    for (const ImportedBlock& block : first.blocks) {
+    for (const BlockData& block : first.blocks) {
         const BlockInfo* kind = FindBlockKind(block.kindCode);
         Require(kind && kind->isBlock);
         Require(static_cast<bool>(ParseCtrlNode(block.nodeText)));

@@ -73,7 +73,7 @@ QAction* CanvasCommands::NewCanvasAction(const char* textUtf8, const char* name,
 
 bool CanvasCommands::Copy()
 {
-    const std::optional<ClipBlock> block = m_window.CurrentDocument().CopyBlock(m_window.Chart().SingleSelection());
+    const std::optional<BlockData> block = m_window.CurrentDocument().CopyBlock(m_window.Chart().SingleSelection());
     if (!block)
         return false;
     auto mime = std::make_unique<QMimeData>();
@@ -110,7 +110,7 @@ bool CanvasCommands::Paste()
     if (!mime || !mime->hasFormat(format))
         return false;
     const QByteArray bytes = mime->data(format);
-    const Result<ClipBlock> block =
+    const Result<BlockData> block =
         DecodeClipBlock(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     if (!block) {
         Prompts().Tell(&m_window, Prompter::Icon::Warning, m_window.windowTitle(),

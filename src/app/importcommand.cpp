@@ -46,9 +46,9 @@ bool ImportCommand::Run()
     }
     // No question about unsaved changes: the replacement is one step that
     // Ctrl+Z takes back.
-    std::vector<ClipBlock> blocks;
+    std::vector<BlockData> blocks;
     blocks.reserve(imported.blocks.size());
-    for (const ImportedBlock& block : imported.blocks)
+    for (const BlockData& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     m_form1.CurrentDocument().ReplaceFlowchart(blocks, m_form1.VoicePhrases());
     // Findings shown before (refusals of an earlier attempt) name lines of a

@@ -139,7 +139,7 @@ class Importer {
   public:
     Importer(const Program& program, std::string_view text) : m_p(program), m_lines(lang::SplitLines(text)) {}
 
-    std::vector<ImportedBlock> Run()
+    std::vector<BlockData> Run()
     {
         MapLines();
         m_blocks.reserve(m_lines.size());
@@ -491,7 +491,7 @@ class Importer {
     const Program& m_p;
     std::vector<std::string_view> m_lines;
     std::vector<LineRole> m_roles; // by line number, from 1
-    std::vector<ImportedBlock> m_blocks;
+    std::vector<BlockData> m_blocks;
     ProgramLines m_scratch;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "lang/program.h"
 
 #include <cstdint>
@@ -11,15 +12,9 @@
 // program (docs/robot-language.md, "Texts two blocks generate alike").
 namespace talvex {
 
-// One block of the imported flowchart, in column order: its kind code and its
-// canonical node text, as the palette and the dialogs would have made it.
-struct ImportedBlock {
-    int32_t kindCode = 0;
-    std::string nodeText; // GBK
-};
-
 struct ProgramImport {
-    std::vector<ImportedBlock> blocks;
+    // The blocks in column order, as the palette and the dialogs would have made them.
+    std::vector<BlockData> blocks;
     // The checker's findings that stop the import (errors of frame, structure
     // and syntax, and text after "end"); empty when the import succeeded.
     std::vector<lang::Finding> refusals;

@@ -21,7 +21,7 @@ Status Unreadable()
 
 } // namespace
 
-std::string EncodeClipBlock(const ClipBlock& block)
+std::string EncodeClipBlock(const BlockData& block)
 {
     std::string bytes(kHeader);
     bytes += std::to_string(block.kindCode);
@@ -30,7 +30,7 @@ std::string EncodeClipBlock(const ClipBlock& block)
     return bytes;
 }
 
-Result<ClipBlock> DecodeClipBlock(std::string_view bytes)
+Result<BlockData> DecodeClipBlock(std::string_view bytes)
 {
     if (bytes.substr(0, kHeader.size()) != kHeader)
         return Unreadable();
@@ -38,7 +38,7 @@ Result<ClipBlock> DecodeClipBlock(std::string_view bytes)
     const size_t newline = bytes.find('\n');
     if (newline == std::string_view::npos)
         return Unreadable();
-    ClipBlock block;
+    BlockData block;
     const auto [end, error] = std::from_chars(bytes.data(), bytes.data() + newline, block.kindCode);
     if (error != std::errc() || end != bytes.data() + newline)
         return Unreadable();

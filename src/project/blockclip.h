@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "text/status.h"
 
 #include <cstdint>
@@ -8,19 +9,13 @@
 
 namespace talvex {
 
-// A block as it travels through the system clipboard between editors: its kind
-// and node text, the bytes exactly as the panel holds them.
-struct ClipBlock {
-    int32_t kindCode = 0;
-    std::string nodeText; // GBK
-};
-
-// The clipboard format of our own that carries a ClipBlock.
+// The clipboard format of our own that carries a block, its kind and node
+// text exactly as the document holds them.
 inline constexpr const char* kClipBlockMimeType = "application/x-talvex-block";
 
-std::string EncodeClipBlock(const ClipBlock& block);
+std::string EncodeClipBlock(const BlockData& block);
 // The block, or the message the user sees when the clipboard holds something
 // another program or editor version put there that is not a block we can insert.
-Result<ClipBlock> DecodeClipBlock(std::string_view bytes);
+Result<BlockData> DecodeClipBlock(std::string_view bytes);
 
 } // namespace talvex

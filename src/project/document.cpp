@@ -205,14 +205,14 @@ void Document::Apply(const Step& step, bool forward)
     m_canvas.ScrollIntoView(shown);
 }
 
-std::optional<ClipBlock> Document::CopyBlock(const FcObject* object) const
+std::optional<BlockData> Document::CopyBlock(const FcObject* object) const
 {
     if (!object || m_flowList.IndexOfPanelObject(object) == -1)
         return std::nullopt;
-    return ClipBlock{object->TypeCode, object->CtrlNodeText};
+    return BlockData{object->TypeCode, object->CtrlNodeText};
 }
 
-FcObject* Document::PasteBlock(const ClipBlock& block, const std::vector<std::string>& voicePhrases)
+FcObject* Document::PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases)
 {
     const BlockInfo* info = FindBlockKind(block.kindCode);
     if (!info || !info->isBlock)
@@ -229,11 +229,11 @@ FcObject* Document::PasteBlock(const ClipBlock& block, const std::vector<std::st
     return pasted;
 }
 
-void Document::ReplaceFlowchart(const std::vector<ClipBlock>& blocks, const std::vector<std::string>& voicePhrases)
+void Document::ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
 {
     std::vector<BlockState> after;
     after.reserve(blocks.size());
-    for (const ClipBlock& block : blocks) {
+    for (const BlockData& block : blocks) {
         const BlockInfo* info = FindBlockKind(block.kindCode);
         if (!info || !info->isBlock)
             continue;

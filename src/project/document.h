@@ -71,16 +71,16 @@ class Document : public QObject {
     // is laid out again whether it changes or not.
     void ChangeBlock(FcObject* object, std::string nodeText, const std::optional<CaptionChange>& caption);
     // The block shown by object (a block panel), or nothing for anything else.
-    std::optional<ClipBlock> CopyBlock(const FcObject* object) const;
+    std::optional<BlockData> CopyBlock(const FcObject* object) const;
     // A block of the clip's kind and node text after the selected spot marker,
     // with the caption and height loading gives that node, selected; nothing
     // without a selected marker. The new panel's object, or nullptr.
-    FcObject* PasteBlock(const ClipBlock& block, const std::vector<std::string>& voicePhrases);
+    FcObject* PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases);
     // Replaces every block by these, in order, each with the caption and
     // height loading gives its node; kinds that make no block are passed
     // over. The first spot marker is selected, as on a new flowchart. One
     // step, which undo turns back into the whole previous column.
-    void ReplaceFlowchart(const std::vector<ClipBlock>& blocks, const std::vector<std::string>& voicePhrases);
+    void ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases);
 
     // The history, on Qt's undo stack: one command per edit. After an undo or
     // redo the block it touched (after undoing an insert, the marker of the

@@ -72,7 +72,7 @@ Submission SubmissionOfText(const std::string& programText)
     submission.programText = Cleaned(programText);
     const ProgramImport imported = ImportProgram(programText);
     if (imported.Ok()) {
-        for (const ImportedBlock& block : imported.blocks)
+        for (const BlockData& block : imported.blocks)
             submission.kinds.push_back(block.kindCode);
     } else {
         submission.blocksProblem = Gbk("程序不能转成流程图: ") + RefusalMessage(imported.refusals);

@@ -19,7 +19,7 @@ using testing::CrLfLines;
 
 // A block as the palette and its dialog make it: every parameter of the row,
 // in row order, unset ones at their defaults; escaped texts escaped as typed.
-ImportedBlock DialogBlock(int32_t code, const std::vector<std::pair<std::string, std::string>>& values = {})
+BlockData DialogBlock(int32_t code, const std::vector<std::pair<std::string, std::string>>& values = {})
 {
     const BlockInfo* kind = FindBlockKind(code);
     CtrlNode node = DefaultNode(*kind);
@@ -34,11 +34,11 @@ ImportedBlock DialogBlock(int32_t code, const std::vector<std::pair<std::string,
     return {code, FormatCtrlNode(node)};
 }
 
-std::vector<std::string> Generate(const std::vector<ImportedBlock>& blocks)
+std::vector<std::string> Generate(const std::vector<BlockData>& blocks)
 {
     std::vector<BlockRecord> records;
     records.reserve(blocks.size());
-    for (const ImportedBlock& block : blocks)
+    for (const BlockData& block : blocks)
         records.push_back({block.kindCode, block.nodeText});
     std::vector<std::string> lines;
     const Status status = GenerateProgram(records, lines);
@@ -46,15 +46,15 @@ std::vector<std::string> Generate(const std::vector<ImportedBlock>& blocks)
     return lines;
 }
 
-std::string Text(const std::vector<ImportedBlock>& blocks)
+std::string Text(const std::vector<BlockData>& blocks)
 {
     return CrLfLines(Generate(blocks));
 }
 
-std::string Describe(const std::vector<ImportedBlock>& blocks)
+std::string Describe(const std::vector<BlockData>& blocks)
 {
     std::string out;
-    for (const ImportedBlock& block : blocks)
+    for (const BlockData& block : blocks)
         out += FindBlockKind(block.kindCode)->member + std::string(" ") + FromGbk(block.nodeText).toStdString();
     return out;
 }
@@ -66,7 +66,7 @@ class FlowchartMaker {
   public:
     explicit FlowchartMaker(unsigned seed) : m_random(seed) {}
 
-    std::vector<ImportedBlock> Make(int blocks)
+    std::vector<BlockData> Make(int blocks)
     {
         m_out.clear();
         while (static_cast<int>(m_out.size()) < blocks)
@@ -230,13 +230,13 @@ class FlowchartMaker {
     }
 
     std::mt19937 m_random;
-    std::vector<ImportedBlock> m_out;
+    std::vector<BlockData> m_out;
 };
 
 TEST(ProgramImport, FlowchartsComeBackFromTheirText)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
-        const std::vector<ImportedBlock> flowchart = FlowchartMaker(seed).Make(60);
+        const std::vector<BlockData> flowchart = FlowchartMaker(seed).Make(60);
         const std::string text = Text(flowchart);
         const ProgramImport imported = ImportProgram(text);
         ASSERT_TRUE(imported.Ok()) << text << RefusalMessage(imported.refusals);
@@ -254,7 +254,7 @@ TEST(ProgramImport, FlowchartsComeBackFromTheirText)
 // kind. Importing and generating again gives each text byte for byte.
 TEST(ProgramImport, GeneratedTextsComeBackByteForByte)
 {
-    const std::vector<std::vector<ImportedBlock>> flowcharts = {
+    const std::vector<std::vector<BlockData>> flowcharts = {
         {DialogBlock(bkZhiXing, {{"mode", "2"}, {"wait", "0020"}}), DialogBlock(bkZhiXing, {{"mode", "7"}})},
         {DialogBlock(bkZhuanXiang, {{"mode", "3"}, {"wait", "-5"}}), DialogBlock(bkYanShi, {{"wait", "40000"}})},
         {DialogBlock(bkQiDongDJ, {{"motorL", "0"}, {"motorR", "0"}}), DialogBlock(bkTingZhiDJ, {{"mode", "9"}})},
@@ -277,12 +277,12 @@ TEST(ProgramImport, GeneratedTextsComeBackByteForByte)
         {DialogBlock(bkFaYin, {{"key", "9"}, {"keycmd", "-1"}, {"content", "ZZ"}}),
          DialogBlock(bkServo, {{"data1", "20"}, {"speed", "0"}}), DialogBlock(bkLED, {{"led", "8"}})},
     };
-    for (const std::vector<ImportedBlock>& flowchart : flowcharts) {
+    for (const std::vector<BlockData>& flowchart : flowcharts) {
         const std::string text = Text(flowchart);
         const ProgramImport imported = ImportProgram(text);
         ASSERT_TRUE(imported.Ok()) << text << RefusalMessage(imported.refusals);
         EXPECT_EQ(Text(imported.blocks), text) << Describe(imported.blocks);
-        for (const ImportedBlock& block : imported.blocks)
+        for (const BlockData& block : imported.blocks)
             EXPECT_TRUE(ParseCtrlNode(block.nodeText)) << block.nodeText;
     }
 }
@@ -384,7 +384,7 @@ TEST(ProgramImport, HandWrittenTextsBecomeBlocks)
         ASSERT_TRUE(imported.Ok()) << c.name << "\n" << RefusalMessage(imported.refusals);
         ASSERT_EQ(imported.blocks.size(), c.blocks.size()) << c.name << "\n" << Describe(imported.blocks);
         for (size_t i = 0; i < c.blocks.size(); ++i) {
-            const ImportedBlock expected = DialogBlock(c.blocks[i].code, c.blocks[i].values);
+            const BlockData expected = DialogBlock(c.blocks[i].code, c.blocks[i].values);
             EXPECT_EQ(imported.blocks[i].kindCode, expected.kindCode) << c.name << " block " << i;
             EXPECT_EQ(imported.blocks[i].nodeText, expected.nodeText) << c.name << " block " << i;
         }
@@ -429,14 +429,14 @@ TEST(ProgramImport, BrokenTextsAreRefusedWithTheirFindings)
 // each back as it is, the checker's error carried over as a warning.
 TEST(ProgramImport, EmptyConditionsComeBackAsTheyWereWithAWarning)
 {
-    const std::vector<std::vector<ImportedBlock>> flowcharts = {
+    const std::vector<std::vector<BlockData>> flowcharts = {
         {DialogBlock(bkIfBegin), DialogBlock(bkIfEnd)},
         {DialogBlock(bkIfBegin, {{"condition", "a>1"}}), DialogBlock(bkIfElseIf), DialogBlock(bkIfEnd)},
         {DialogBlock(bkLoopBegin), DialogBlock(bkZhiXing), DialogBlock(bkLoopEnd)},
         {DialogBlock(bkWhileBegin), DialogBlock(bkWhileEnd)},
         {DialogBlock(bkWhileBegin), DialogBlock(bkLoopBegin), DialogBlock(bkLoopEnd), DialogBlock(bkWhileEnd)},
     };
-    for (const std::vector<ImportedBlock>& flowchart : flowcharts) {
+    for (const std::vector<BlockData>& flowchart : flowcharts) {
         const std::string text = Text(flowchart);
         const ProgramImport imported = ImportProgram(text);
         ASSERT_TRUE(imported.Ok()) << text << RefusalMessage(imported.refusals);

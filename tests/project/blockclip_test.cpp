@@ -14,8 +14,8 @@ using testing::NodeText;
 
 TEST(BlockClip, RoundTripKeepsKindAndEveryByte)
 {
-    const ClipBlock block{bkSubBegin, NodeText(23, {{"sub", EscapeSubName(Gbk("前进&<") + "\xFF\x80")}})};
-    const Result<ClipBlock> back = DecodeClipBlock(EncodeClipBlock(block));
+    const BlockData block{bkSubBegin, NodeText(23, {{"sub", EscapeSubName(Gbk("前进&<") + "\xFF\x80")}})};
+    const Result<BlockData> back = DecodeClipBlock(EncodeClipBlock(block));
     ASSERT_TRUE(back.Ok()) << back.Message();
     EXPECT_EQ(back->kindCode, bkSubBegin);
     EXPECT_EQ(back->nodeText, block.nodeText);
@@ -42,7 +42,7 @@ TEST(BlockClip, AnythingButABlockWeCanInsertIsRefusedWithAMessage)
         {"node not in its written form", "TALVEX-BLOCK 1\n577\n<CtrlNode type=\"1\"/>"},
     };
     for (const Case& c : cases) {
-        const Result<ClipBlock> block = DecodeClipBlock(c.bytes);
+        const Result<BlockData> block = DecodeClipBlock(c.bytes);
         EXPECT_FALSE(block.Ok()) << c.what;
         if (!block.Ok()) {
             EXPECT_EQ(block.Message(), Gbk(u8"剪贴板中的模块无法读出，没有粘贴。")) << c.what;

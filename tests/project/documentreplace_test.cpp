@@ -18,7 +18,7 @@ using testing::NodeText;
 
 const std::vector<std::string> kPhrases = {Gbk(u8"你好"), Gbk(u8"前进"), Gbk(u8"再见")};
 
-ClipBlock Block(int32_t code, const testing::Params& params)
+BlockData Block(int32_t code, const testing::Params& params)
 {
     return {code, NodeText(code - kBlockKindBase, params)};
 }
@@ -26,9 +26,9 @@ ClipBlock Block(int32_t code, const testing::Params& params)
 // Every kind that makes a block with its default node, then the kinds whose
 // caption shows a parameter with values that change the caption, leave it
 // or fall outside the phrase list.
-std::vector<ClipBlock> EveryKind()
+std::vector<BlockData> EveryKind()
 {
-    std::vector<ClipBlock> blocks;
+    std::vector<BlockData> blocks;
     for (const BlockInfo& info : BlockCatalog())
         if (info.isBlock)
             blocks.push_back({info.code, info.hasDefaultNode ? DefaultCtrlNode(info.code) : NodeText(info.item, {})});
@@ -122,12 +122,12 @@ class DocumentReplaceTest : public ::testing::Test {
 
 TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
 {
-    const std::vector<ClipBlock> blocks = EveryKind();
+    const std::vector<BlockData> blocks = EveryKind();
     Insert(5);
     m_document.ReplaceFlowchart(blocks, kPhrases);
 
     std::vector<std::string_view> nodes;
-    for (const ClipBlock& block : blocks)
+    for (const BlockData& block : blocks)
         nodes.push_back(block.nodeText);
     XmlElement project;
     ASSERT_TRUE(BuildProjectDocument(nodes, project));
@@ -211,18 +211,18 @@ TEST_F(DocumentReplaceTest, UndoBringsBackTheColumnAndRedoTheImport)
 
 TEST_F(DocumentReplaceTest, TheSameColumnAgainAddsNoStepAndKindsWithoutBlocksArePassedOver)
 {
-    const std::vector<ClipBlock> blocks = EveryKind();
+    const std::vector<BlockData> blocks = EveryKind();
     m_document.ReplaceFlowchart(blocks, kPhrases);
     ASSERT_EQ(m_document.HistorySize(), 1u);
     const std::vector<BlockState> records = m_document.Flows().BlockRecords();
     m_document.ReplaceFlowchart(blocks, kPhrases);
     EXPECT_EQ(m_document.HistorySize(), 1u);
 
-    std::vector<ClipBlock> withStrangers = blocks;
-    withStrangers.insert(withStrangers.begin(), ClipBlock{bkJieShu, DefaultCtrlNode(bkYanShi)});
-    withStrangers.push_back(ClipBlock{bkStart, ""});
-    withStrangers.push_back(ClipBlock{0, ""});
-    withStrangers.push_back(ClipBlock{bkVOICEX + 1, ""});
+    std::vector<BlockData> withStrangers = blocks;
+    withStrangers.insert(withStrangers.begin(), BlockData{bkJieShu, DefaultCtrlNode(bkYanShi)});
+    withStrangers.push_back(BlockData{bkStart, ""});
+    withStrangers.push_back(BlockData{0, ""});
+    withStrangers.push_back(BlockData{bkVOICEX + 1, ""});
     m_document.ReplaceFlowchart(withStrangers, kPhrases);
     EXPECT_EQ(m_document.HistorySize(), 1u);
     EXPECT_EQ(m_document.Flows().BlockRecords(), records);

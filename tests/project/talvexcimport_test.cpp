@@ -195,8 +195,8 @@ TEST_F(TalvexcImport, PrintsWhatTheEditorSavesAfterTheSameImport)
 
     const ProgramImport imported = ImportProgram(text);
     ASSERT_TRUE(imported.Ok());
-    std::vector<ClipBlock> blocks;
-    for (const ImportedBlock& block : imported.blocks)
+    std::vector<BlockData> blocks;
+    for (const BlockData& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     Document document;
     document.Flows().BuildNewFlowchart();

@@ -32,7 +32,7 @@ int RunImportCommand(const QStringList& args)
     }
     std::vector<std::string_view> nodeTexts;
     nodeTexts.reserve(imported.blocks.size());
-    for (const ImportedBlock& block : imported.blocks)
+    for (const BlockData& block : imported.blocks)
         nodeTexts.push_back(block.nodeText);
     return WriteProjectOf(nodeTexts);
 }
