@@ -1,0 +1,250 @@
+#include "app/canvasmarks.h"
+#include "app/canvasview.h"
+#include "app/codeview.h"
+#include "app/documentcommands.h"
+#include "app/mainwindow.h"
+#include "app/runmarks.h"
+#include "app/simulatecommand.h"
+#include "catalog/catalog.h"
+#include "nodetext.h"
+#include "sim/ui/simulatorwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace talvex {
+namespace {
+
+using testing::NodeText;
+
+// Three blocks: a = 5, a wait, a = a + 2; then the frame's end.
+class RunMarksTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        InstallSimulateCommand(m_form);
+        m_form.show();
+        m_form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+        m_geometry = m_form.geometry();
+        Add(bkBiaoDaShi, {{"command", "a=5"}});
+        Add(bkYanShi, {{"wait", "1"}});
+        Add(bkBiaoDaShi, {{"command", "a=a+2"}});
+        m_marks = m_form.findChild<RunMarks*>(QStringLiteral("RunMarks"));
+        ASSERT_NE(m_marks, nullptr);
+    }
+
+    void Add(int code, const testing::Params& params)
+    {
+        m_form.Flows().AppendBlock(code - kBlockKindBase);
+        m_form.Flows().LastAppendedObject->CtrlNodeText = NodeText(code - kBlockKindBase, params);
+        m_form.Flows().RelayoutFlowchart();
+        m_blocks.push_back(m_form.Flows().LastAppendedObject->Id());
+    }
+
+    CodeView& Code() { return *qobject_cast<CodeView*>(m_form.Memo1()); }
+    sim::SimulatorWindow& Window() { return m_marks->Window(); }
+
+    void PressF9()
+    {
+        // The simulator, floating, may have had the keyboard (a floating
+        // dock counts as part of the main window for isActiveWindow).
+        m_form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &m_form; }));
+        QTest::keyClick(&m_form, Qt::Key_F9);
+        QApplication::processEvents();
+    }
+
+    // The first code view line holding text.
+    int LineOf(const char* text)
+    {
+        const QStringList lines = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+        return static_cast<int>(lines.indexOf(QString::fromLatin1(text))) + 1;
+    }
+
+    // Runs the clock in frames until the window stops (an end or a breakpoint).
+    void RunUntilStopped()
+    {
+        for (int frame = 0; frame < 2000 && Window().Running(); ++frame)
+            Window().AdvanceFrame(16000);
+        QApplication::processEvents();
+    }
+
+    QString WatchValue(const QString& name)
+    {
+        QTableWidget* watch = Window().findChild<QTableWidget*>(QStringLiteral("WatchTable"));
+        for (int row = 0; row < watch->rowCount(); ++row)
+            if (watch->item(row, 0)->text() == name)
+                return watch->item(row, 1)->text();
+        return QString();
+    }
+
+    TForm1 m_form;
+    RunMarks* m_marks = nullptr;
+    std::vector<ObjectId> m_blocks;
+    QRect m_geometry;
+};
+
+TEST_F(RunMarksTest, F9GeneratesAnUngeneratedFlowchartAndStepsMarkItsBlocks)
+{
+    ASSERT_TRUE(m_form.Memo1()->toPlainText().isEmpty());
+    PressF9();
+    ASSERT_GT(LineOf("a=5;"), 0) << m_form.Memo1()->toPlainText().toStdString();
+    EXPECT_EQ(m_form.Memo1()->toPlainText(), m_form.Documents().GeneratedText());
+    EXPECT_TRUE(Window().SourceNote().isEmpty());
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+
+    Window().Step();
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[0]);
+    EXPECT_EQ(Code().RunningLine(), Window().ShownLine());
+    EXPECT_EQ(Code().RunningLine(), LineOf("a=5;"));
+    EXPECT_TRUE(m_marks->RunningMark()->isVisible());
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("5"));
+    // The main window keeps its size and place; the simulator floats.
+    EXPECT_EQ(m_form.geometry(), m_geometry);
+    EXPECT_TRUE(m_marks->Dock()->isFloating());
+}
+
+TEST_F(RunMarksTest, F9GeneratesAgainAfterTheFlowchartChanged)
+{
+    PressF9();
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    ASSERT_EQ(LineOf("b=1;"), 0);
+    PressF9();
+
+    EXPECT_GT(LineOf("b=1;"), 0);
+    EXPECT_TRUE(Window().SourceNote().isEmpty());
+}
+
+TEST_F(RunMarksTest, HandEditedTextRunsAsItIsWithANote)
+{
+    m_form.SpeedButton7Click();
+    m_form.Memo1()->setPlainText(QStringLiteral("qzrobot\nstart\nc=3;\nend\n"));
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    PressF9();
+    EXPECT_EQ(m_form.Memo1()->toPlainText(), QStringLiteral("qzrobot\nstart\nc=3;\nend\n"));
+    EXPECT_EQ(Window().SourceNote(), HandEditedNote());
+    Window().Step();
+    QApplication::processEvents();
+    // The line runs in the code view; no block made it.
+    EXPECT_EQ(Code().RunningLine(), 3);
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+    EXPECT_FALSE(m_marks->RunningMark()->isVisible());
+}
+
+TEST_F(RunMarksTest, ChoosingTheSource)
+{
+    struct Case {
+        const char* view;
+        const char* generated;
+        RunSource source;
+    } cases[] = {
+        {"", "", RunSource::Flowchart},
+        {"  \n", "qzrobot", RunSource::Flowchart},
+        {"qzrobot\nstart\nend", "qzrobot\nstart\nend", RunSource::Flowchart},
+        {"qzrobot\nstart\na=1\nend", "qzrobot\nstart\nend", RunSource::CodeView},
+        {"qzrobot\nstart\nend", "", RunSource::CodeView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        EXPECT_EQ(ChooseRunSource(QString::fromLatin1(c.view), QString::fromLatin1(c.generated)), c.source);
+    }
+}
+
+TEST_F(RunMarksTest, F8OnABlockStopsTheRunThere)
+{
+    FcObject* third = m_form.Chart().Find(m_blocks[2]);
+    m_form.Chart().SelectExclusively(third);
+    m_form.dxFlowChart1()->setFocus();
+    QTest::keyClick(&m_form, Qt::Key_F8);
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+
+    PressF9();
+    const int line = LineOf("a=a+2;");
+    ASSERT_GT(line, 0);
+    // Generating put the block's breakpoint on its line, in the gutter and the simulator.
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{line});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{line});
+
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_FALSE(Window().Running());
+    EXPECT_EQ(Window().ShownLine(), line);
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[2]);
+    EXPECT_EQ(Code().RunningLine(), line);
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("5"));
+
+    // Cleared in the simulator's gutter: gone from the canvas and the code view.
+    emit Window().BreakpointsChanged({});
+    EXPECT_TRUE(m_marks->BreakpointMarks()->Marked().empty());
+    EXPECT_TRUE(Code().BreakpointLines().empty());
+}
+
+TEST_F(RunMarksTest, GutterClickSetsTheBlocksBreakpoint)
+{
+    PressF9();
+    const int line = LineOf("a=a+2;");
+    ASSERT_GT(line, 0);
+    QWidget* gutter = Code().findChild<QWidget*>(QStringLiteral("LineNumbers"));
+    const QRect row = Code().cursorRect(QTextCursor(Code().document()->findBlockByNumber(line - 1)));
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, row.center().y()));
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{line});
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{line});
+    // A line of the frame belongs to no block: it keeps a breakpoint of its own.
+    const QRect first = Code().cursorRect(QTextCursor(Code().document()->findBlockByNumber(0)));
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, first.center().y()));
+    EXPECT_EQ(Code().BreakpointLines(), (std::set<int>{1, line}));
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+}
+
+TEST_F(RunMarksTest, StepByBlockAndRewindMoveTheMarks)
+{
+    PressF9();
+    for (size_t block = 0; block < m_blocks.size(); ++block) {
+        Window().StepBlock();
+        QApplication::processEvents();
+        EXPECT_EQ(m_marks->RunningBlock(), m_blocks[block]);
+    }
+    EXPECT_EQ(Code().RunningLine(), LineOf("a=a+2;"));
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("7"));
+
+    // Back to the start of the run: the marks follow the slider.
+    Window().SeekToMs(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Code().RunningLine(), Window().ShownLine());
+    EXPECT_NE(m_marks->RunningBlock(), m_blocks[2]);
+    EXPECT_NE(WatchValue(QStringLiteral("a")), QStringLiteral("7"));
+}
+
+TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)
+{
+    PressF9();
+    Window().Step();
+    QApplication::processEvents();
+    QAction* dock = m_form.findChild<QAction*>(QStringLiteral("DockSimulatorAction"));
+    ASSERT_NE(dock, nullptr);
+    dock->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_marks->Dock()->isFloating());
+    EXPECT_TRUE(m_marks->Dock()->isVisible());
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[0]);
+    // Shown again where it was last.
+    m_marks->Dock()->close();
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+    PressF9();
+    EXPECT_FALSE(m_marks->Dock()->isFloating());
+    dock->trigger();
+    EXPECT_TRUE(m_marks->Dock()->isFloating());
+}
+
+} // namespace
+} // namespace talvex
