@@ -41,9 +41,34 @@ CanvasMarks::CanvasMarks(TdxFlowChart& canvas, Look look) : QWidget(canvas.viewp
 
 void CanvasMarks::SetMarked(std::vector<ObjectId> blocks)
 {
+    if (blocks == m_marked)
+        return;
+    // Only around the blocks that change, so that a mark moving block by
+    // block while a program runs does not repaint the whole canvas each time.
+    QRegion changed;
+    for (const std::vector<ObjectId>* list : {&m_marked, &blocks})
+        for (ObjectId id : *list)
+            changed += AroundInView(id);
+    const bool wasVisible = isVisible();
     m_marked = std::move(blocks);
     setVisible(!m_marked.empty());
-    FollowViewport();
+    if (!wasVisible)
+        FollowViewport();
+    else
+        update(changed);
+}
+
+QRect CanvasMarks::AroundInView(ObjectId id) const
+{
+    const FcObject* object = m_canvas.Chart().Find(id);
+    if (!object)
+        return QRect();
+    // The widest drawing: the outline's reach and the dot left of the block.
+    const int reach = 20;
+    const QPoint topLeft = m_canvas.ToViewport(object->Left() - reach, object->Top() - reach);
+    const QPoint bottomRight =
+        m_canvas.ToViewport(object->Left() + object->Width() + reach, object->Top() + object->Height() + reach);
+    return QRect(topLeft, bottomRight);
 }
 
 void CanvasMarks::FollowViewport()

@@ -29,6 +29,8 @@ class CanvasMarks : public QWidget {
 
   private:
     void FollowViewport();
+    // Where a block's mark may paint, in the viewport's pixels.
+    QRect AroundInView(ObjectId id) const;
 
     TdxFlowChart& m_canvas;
     Look m_look;

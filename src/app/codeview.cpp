@@ -219,15 +219,21 @@ void CodeView::SetRunningLine(int line)
         running.format.setProperty(QTextFormat::FullWidthSelection, true);
         running.cursor = QTextCursor(block);
         selections.append(running);
-        // Without wrapping the scroll bar counts lines: keep a little of
-        // what comes before the running line in sight.
-        const int first = firstVisibleBlock().blockNumber();
-        const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
-        if (line - 1 < first || line - 1 >= first + shown - 1)
-            verticalScrollBar()->setValue(std::max(0, line - 1 - shown / 3));
     }
     setExtraSelections(selections);
     m_gutter->update();
+}
+
+void CodeView::ScrollToLine(int line)
+{
+    if (line < 1 || line > blockCount())
+        return;
+    // Without wrapping the scroll bar counts lines: keep a little of what
+    // comes before the line in sight.
+    const int first = firstVisibleBlock().blockNumber();
+    const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+    if (line - 1 < first || line - 1 >= first + shown - 1)
+        verticalScrollBar()->setValue(std::max(0, line - 1 - shown / 3));
 }
 
 void CodeView::SetBreakpointLines(std::set<int> lines)

@@ -21,9 +21,11 @@ class CodeView : public QPlainTextEdit {
     void SelectLine(int line);
 
     // The line a simulation runs (1-based, 0 for none): a tinted background
-    // and an arrow in the gutter, scrolled into view without moving the
-    // cursor, so typing is never disturbed.
+    // and an arrow in the gutter.
     void SetRunningLine(int line);
+    // Scrolls a line (1-based) into view when it is out of it, without
+    // moving the cursor, so typing is never disturbed.
+    void ScrollToLine(int line);
     int RunningLine() const { return m_runningLine; }
     // Lines with a breakpoint, shown as red dots in the gutter.
     void SetBreakpointLines(std::set<int> lines);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ QString HandEditedNote()
 }
 
 namespace {
+
+// How often the views catch up with a running program.
+constexpr int kFollowMs = 150;
 
 // The simulator's map numbers blocks by anything that tells them apart.
 std::vector<int> NumberedBlocks(const std::vector<ObjectId>& blockOfLine)
@@ -57,6 +61,9 @@ RunMarks::RunMarks(TForm1& form1)
       m_breakpointMarks(new CanvasMarks(*form1.dxFlowChart1(), CanvasMarks::Look::Breakpoint))
 {
     setObjectName(QStringLiteral("RunMarks"));
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(kFollowMs);
+    connect(&m_follow, &QTimer::timeout, this, &RunMarks::FollowRunningLine);
     auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
     breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
     breakpoint->setToolTip(QStringLiteral("设置/清除断点: 选中的模块, 或代码窗口中光标所在的行 (F8)"));
@@ -153,19 +160,44 @@ void RunMarks::ShowRunningLine(int codeViewLine)
         block = m_runBlocks[static_cast<size_t>(codeViewLine - 1)];
     if (m_codeView)
         m_codeView->SetRunningLine(codeViewLine);
-    if (block == RunningBlock())
+    if (block != RunningBlock())
+        m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
+    // While the program runs, following it is what costs (each scroll lays
+    // out and paints whole views anew), and at x16 no eye follows a view
+    // jumping every frame: the views catch up a few times a second. A step,
+    // a pause, a breakpoint and the timeline show the line at once.
+    if (m_window && m_window->Running()) {
+        if (!m_follow.isActive())
+            m_follow.start();
         return;
-    m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
-    FcObject* object = m_form1.Chart().Find(block);
+    }
+    m_follow.stop();
+    FollowRunningLine();
+}
+
+void RunMarks::FollowRunningLine()
+{
+    if (m_codeView)
+        m_codeView->ScrollToLine(m_codeView->RunningLine());
+    FcObject* object = m_form1.Chart().Find(RunningBlock());
     if (!object)
         return;
     // Scrolling only when the block left the view keeps the canvas still
-    // while a loop runs within it.
+    // while a loop runs within it; centring it then leaves room for the
+    // blocks that run next. The block lies within the scroll ranges already,
+    // so they need no new measure of the whole flowchart.
     TdxFlowChart& canvas = *m_form1.dxFlowChart1();
     const QRect shown(canvas.ToViewport(object->Left(), object->Top()),
                       canvas.ToViewport(object->Left() + object->Width(), object->Top() + object->Height()));
-    if (!canvas.viewport()->rect().contains(shown))
-        m_form1.Chart().ScrollIntoView(object);
+    const QRect view = canvas.viewport()->rect();
+    if (view.contains(shown))
+        return;
+    if (shown.left() < view.left() || shown.right() > view.right())
+        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->value() + shown.center().x() -
+                                               view.center().x());
+    if (shown.top() < view.top() || shown.bottom() > view.bottom())
+        canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->value() + shown.center().y() -
+                                             view.center().y());
 }
 
 const std::vector<ObjectId>& RunMarks::ViewBlocks()

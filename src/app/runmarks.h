@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 class QAction;
@@ -69,6 +70,8 @@ class RunMarks : public QObject {
 
   private:
     void ShowRunningLine(int codeViewLine);
+    // Scrolls the canvas and the code view to the running block and line.
+    void FollowRunningLine();
     void ShowBreakpoints();
     // Whether the code view's lines still belong to the flowchart's blocks
     // is worked out again only when asked after a change.
@@ -85,6 +88,7 @@ class RunMarks : public QObject {
     std::vector<ObjectId> m_viewBlocks;
     bool m_viewBlocksStale = true;
     bool m_refreshQueued = false;
+    QTimer m_follow;
     sim::SimulatorWindow* m_window = nullptr;
     QDockWidget* m_dock = nullptr;
     QAction* m_dockAction = nullptr;
