@@ -80,6 +80,10 @@ RunMarks::RunMarks(TForm1& form1)
         Window();
         m_dock->setFloating(!docked);
         ShowWindow();
+        // Docked, it starts with half the window rather than the little
+        // its title bar needs.
+        if (docked)
+            m_form1.resizeDocks({m_dock}, {m_form1.width() / 2}, Qt::Horizontal);
     });
     form1.AddCanvasMenuAction(m_dockAction);
 
@@ -101,7 +105,9 @@ sim::SimulatorWindow& RunMarks::Window()
     m_dock->setObjectName(QStringLiteral("SimulatorDock"));
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     m_dock->hide();
-    m_window = new sim::SimulatorWindow(m_dock);
+    // Made without a parent, so that the dock takes it as its content
+    // instead of leaving it a window of its own.
+    m_window = new sim::SimulatorWindow;
     m_window->SetProjectFile([this] { return m_form1.CurrentFileName(); });
     const QSize size = m_window->size();
     m_dock->setWidget(m_window);

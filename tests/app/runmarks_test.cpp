@@ -225,6 +225,33 @@ TEST_F(RunMarksTest, StepByBlockAndRewindMoveTheMarks)
     EXPECT_NE(WatchValue(QStringLiteral("a")), QStringLiteral("7"));
 }
 
+TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
+{
+    for (int i = 0; i < 60; ++i)
+        Add(bkBiaoDaShi, {{"command", "b=b+1"}});
+    Add(bkBiaoDaShi, {{"command", "c=9"}});
+    const ObjectId last = m_blocks.back();
+    m_marks->ToggleBlockBreakpoint(last);
+    PressF9();
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    const FcObject& block = *m_form.Chart().Find(last);
+    auto inView = [&] {
+        const QRect shown(canvas.ToViewport(block.Left(), block.Top()),
+                          canvas.ToViewport(block.Left() + block.Width(), block.Top() + block.Height()));
+        return canvas.viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView());
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_EQ(m_marks->RunningBlock(), last);
+    EXPECT_TRUE(inView());
+    const int line = LineOf("c=9;");
+    EXPECT_EQ(Code().RunningLine(), line);
+    const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+    EXPECT_LE(first, line);
+    EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
+}
+
 TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)
 {
     PressF9();
@@ -236,6 +263,10 @@ TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)
     QApplication::processEvents();
     EXPECT_FALSE(m_marks->Dock()->isFloating());
     EXPECT_TRUE(m_marks->Dock()->isVisible());
+    // The simulator is the dock's content, beside the flowchart, not a window of its own.
+    EXPECT_FALSE(Window().isWindow());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_GE(Window().width(), m_form.width() / 3);
     EXPECT_EQ(m_marks->RunningBlock(), m_blocks[0]);
     // Shown again where it was last.
     m_marks->Dock()->close();
