@@ -12,6 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QImage>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -112,6 +115,42 @@ TEST_F(RunMarksTest, F9GeneratesAnUngeneratedFlowchartAndStepsMarkItsBlocks)
     EXPECT_TRUE(m_marks->Dock()->isFloating());
 }
 
+TEST_F(RunMarksTest, TheRunningOutlineSurroundsItsBlockAtEveryZoom)
+{
+    PressF9();
+    Window().StepBlock();
+    Window().StepBlock();
+    QApplication::processEvents();
+    ASSERT_EQ(m_marks->RunningBlock(), m_blocks[1]);
+    // Room for the block at x3.
+    m_form.resize(1400, 900);
+    m_form.Splitter1()->setSizes({1100, 200});
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    const FcObject& block = *m_form.Chart().Find(m_blocks[1]);
+    for (int zoom : {50, 100, 300}) {
+        SCOPED_TRACE(zoom);
+        canvas.SetZoom(zoom);
+        m_form.Chart().ScrollIntoView(m_form.Chart().Find(m_blocks[1]));
+        QApplication::processEvents();
+        const QImage shot = canvas.viewport()->grab().toImage();
+        QRect blue;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y);
+                    c.red() < 40 && c.green() > 60 && c.green() < 120 && c.blue() > 200)
+                    blue |= QRect(x, y, 1, 1);
+        const QRect shown(canvas.ToViewport(block.Left(), block.Top()),
+                          canvas.ToViewport(block.Left() + block.Width(), block.Top() + block.Height()));
+        ASSERT_FALSE(blue.isEmpty());
+        // Around the block, a few scaled pixels out, on every side.
+        EXPECT_TRUE(blue.contains(shown));
+        EXPECT_LE(blue.left(), shown.left() - zoom / 100);
+        EXPECT_GE(blue.left(), shown.left() - 8 * zoom / 100 - 2);
+        EXPECT_GE(blue.bottom(), shown.bottom() + zoom / 100);
+        EXPECT_LE(blue.bottom(), shown.bottom() + 8 * zoom / 100 + 2);
+    }
+}
+
 TEST_F(RunMarksTest, F9GeneratesAgainAfterTheFlowchartChanged)
 {
     PressF9();
@@ -121,6 +160,18 @@ TEST_F(RunMarksTest, F9GeneratesAgainAfterTheFlowchartChanged)
 
     EXPECT_GT(LineOf("b=1;"), 0);
     EXPECT_TRUE(Window().SourceNote().isEmpty());
+}
+
+TEST_F(RunMarksTest, ResetRunsTheChangedFlowchartToo)
+{
+    PressF9();
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    QTest::mouseClick(Window().findChild<QPushButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
+    EXPECT_GT(LineOf("b=1;"), 0);
+    for (int i = 0; i < 4; ++i)
+        Window().StepBlock();
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks.back());
 }
 
 TEST_F(RunMarksTest, HandEditedTextRunsAsItIsWithANote)
