@@ -8,9 +8,26 @@
 
 namespace talvex {
 
-CanvasMarks::CanvasMarks(TdxFlowChart& canvas) : QWidget(canvas.viewport()), m_canvas(canvas)
+namespace {
+
+const char* ObjectNameOf(CanvasMarks::Look look)
 {
-    setObjectName(QStringLiteral("CanvasMarks"));
+    switch (look) {
+    case CanvasMarks::Look::Running:
+        return "RunningMark";
+    case CanvasMarks::Look::Breakpoint:
+        return "BreakpointMarks";
+    case CanvasMarks::Look::Unpaired:
+        break;
+    }
+    return "CanvasMarks";
+}
+
+} // namespace
+
+CanvasMarks::CanvasMarks(TdxFlowChart& canvas, Look look) : QWidget(canvas.viewport()), m_canvas(canvas), m_look(look)
+{
+    setObjectName(QString::fromLatin1(ObjectNameOf(look)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     canvas.viewport()->installEventFilter(this);
@@ -24,9 +41,34 @@ CanvasMarks::CanvasMarks(TdxFlowChart& canvas) : QWidget(canvas.viewport()), m_c
 
 void CanvasMarks::SetMarked(std::vector<ObjectId> blocks)
 {
+    if (blocks == m_marked)
+        return;
+    // Only around the blocks that change, so that a mark moving block by
+    // block while a program runs does not repaint the whole canvas each time.
+    QRegion changed;
+    for (const std::vector<ObjectId>* list : {&m_marked, &blocks})
+        for (ObjectId id : *list)
+            changed += AroundInView(id);
+    const bool wasVisible = isVisible();
     m_marked = std::move(blocks);
     setVisible(!m_marked.empty());
-    FollowViewport();
+    if (!wasVisible)
+        FollowViewport();
+    else
+        update(changed);
+}
+
+QRect CanvasMarks::AroundInView(ObjectId id) const
+{
+    const FcObject* object = m_canvas.Chart().Find(id);
+    if (!object)
+        return QRect();
+    // The widest drawing: the outline's reach and the dot left of the block.
+    const int reach = 20;
+    const QPoint topLeft = m_canvas.ToViewport(object->Left() - reach, object->Top() - reach);
+    const QPoint bottomRight =
+        m_canvas.ToViewport(object->Left() + object->Width() + reach, object->Top() + object->Height() + reach);
+    return QRect(topLeft, bottomRight);
 }
 
 void CanvasMarks::FollowViewport()
@@ -51,14 +93,30 @@ void CanvasMarks::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-m_canvas.horizontalScrollBar()->value(), -m_canvas.verticalScrollBar()->value());
     painter.scale(m_canvas.Zoom() / 100.0, m_canvas.Zoom() / 100.0);
-    painter.setPen(QPen(QColor(230, 0, 0), 3));
-    painter.setBrush(Qt::NoBrush);
+    switch (m_look) {
+    case Look::Unpaired:
+        painter.setPen(QPen(QColor(230, 0, 0), 3));
+        painter.setBrush(Qt::NoBrush);
+        break;
+    case Look::Running:
+        // See-through, so the block's own picture and text stay readable.
+        painter.setPen(QPen(QColor(0, 90, 230), 4));
+        painter.setBrush(QColor(255, 220, 0, 90));
+        break;
+    case Look::Breakpoint:
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(QColor(210, 0, 0));
+        break;
+    }
     for (ObjectId id : m_marked) {
         const FcObject* object = m_canvas.Chart().Find(id);
         if (!object)
             continue;
         const QRectF block(object->Left(), object->Top(), object->Width(), object->Height());
-        painter.drawRoundedRect(block.adjusted(-4, -4, 4, 4), 4, 4);
+        if (m_look == Look::Breakpoint)
+            painter.drawEllipse(QPointF(block.left() - 9, block.top() + 9), 7, 7);
+        else
+            painter.drawRoundedRect(block.adjusted(-4, -4, 4, 4), 4, 4);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -24,6 +26,14 @@ class Gutter : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override { m_view->PaintLineNumbers(event); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        if (const int line = m_view->LineAtGutterY(event->position().toPoint().y()); line > 0)
+            emit m_view->GutterClicked(line);
+        event->accept();
+    }
 
   private:
     CodeView* m_view;
@@ -146,13 +156,92 @@ void CodeView::PaintLineNumbers(QPaintEvent* event)
                 const QTextLine first = layout->lineAt(0);
                 baseline = top + first.y() + first.ascent();
             }
-            const QString number = QString::number(block.blockNumber() + 1);
+            const int line = block.blockNumber() + 1;
+            const QString number = QString::number(line);
             const int x = m_gutter->width() - 4 - metrics.horizontalAdvance(number);
+            const qreal rowHeight = metrics.height();
+            const qreal middle = baseline - metrics.ascent() + rowHeight / 2;
+            if (m_breakpointLines.count(line)) {
+                // A dot behind the number, which stays readable in white.
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(210, 0, 0));
+                const qreal radius = rowHeight / 2 - 1;
+                painter.drawEllipse(QPointF(m_gutter->width() - 4 - radius, middle), radius, radius);
+                painter.restore();
+                painter.setPen(Qt::white);
+            }
+            if (line == m_runningLine) {
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(0, 90, 230));
+                const qreal h = rowHeight / 3;
+                painter.drawPolygon(
+                    QPolygonF({QPointF(1, middle - h), QPointF(1 + h * 1.5, middle), QPointF(1, middle + h)}));
+                painter.restore();
+            }
             painter.drawText(QPointF(x, baseline), number);
+            painter.setPen(QColor(120, 120, 120));
         }
         block = block.next();
         top = bottom;
     }
+}
+
+int CodeView::LineAtGutterY(int y) const
+{
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    while (block.isValid()) {
+        const qreal bottom = top + blockBoundingRect(block).height();
+        if (block.isVisible() && y >= top && y < bottom)
+            return block.blockNumber() + 1;
+        if (top > y)
+            break;
+        block = block.next();
+        top = bottom;
+    }
+    return 0;
+}
+
+void CodeView::SetRunningLine(int line)
+{
+    if (line == m_runningLine)
+        return;
+    m_runningLine = line;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (line > 0 && block.isValid()) {
+        QTextEdit::ExtraSelection running;
+        running.format.setBackground(QColor(255, 236, 140));
+        running.format.setProperty(QTextFormat::FullWidthSelection, true);
+        running.cursor = QTextCursor(block);
+        selections.append(running);
+    }
+    setExtraSelections(selections);
+    m_gutter->update();
+}
+
+void CodeView::ScrollToLine(int line)
+{
+    if (line < 1 || line > blockCount())
+        return;
+    // Without wrapping the scroll bar counts lines: keep a little of what
+    // comes before the line in sight.
+    const int first = firstVisibleBlock().blockNumber();
+    const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+    if (line - 1 < first || line - 1 >= first + shown - 1)
+        verticalScrollBar()->setValue(std::max(0, line - 1 - shown / 3));
+}
+
+void CodeView::SetBreakpointLines(std::set<int> lines)
+{
+    if (lines == m_breakpointLines)
+        return;
+    m_breakpointLines = std::move(lines);
+    m_gutter->update();
 }
 
 void CodeView::AddContextAction(QAction* action)

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <set>
+
 namespace talvex {
 
 class ProgramHighlighter;
@@ -18,12 +20,29 @@ class CodeView : public QPlainTextEdit {
     // Selects the whole of line (1-based), scrolls it into view and focuses.
     void SelectLine(int line);
 
+    // The line a simulation runs (1-based, 0 for none): a tinted background
+    // and an arrow in the gutter.
+    void SetRunningLine(int line);
+    // Scrolls a line (1-based) into view when it is out of it, without
+    // moving the cursor, so typing is never disturbed.
+    void ScrollToLine(int line);
+    int RunningLine() const { return m_runningLine; }
+    // Lines with a breakpoint, shown as red dots in the gutter.
+    void SetBreakpointLines(std::set<int> lines);
+    const std::set<int>& BreakpointLines() const { return m_breakpointLines; }
+
     // Adds a command below the standard items of the context menu, in call order.
     void AddContextAction(QAction* action);
 
     int LineNumberWidth() const;
     // Paints the gutter; called by the gutter widget.
     void PaintLineNumbers(QPaintEvent* event);
+    // The line (1-based) shown at a height of the gutter, 0 below the last.
+    int LineAtGutterY(int y) const;
+
+  signals:
+    // A click in the line-number gutter, on a line (1-based).
+    void GutterClicked(int line);
 
   protected:
     // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo the text here, never the
@@ -40,6 +59,8 @@ class CodeView : public QPlainTextEdit {
     QWidget* m_gutter;
     ProgramHighlighter* m_highlighter;
     QList<QAction*> m_contextActions;
+    int m_runningLine = 0;
+    std::set<int> m_breakpointLines;
 };
 
 } // namespace talvex

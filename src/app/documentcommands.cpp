@@ -249,6 +249,7 @@ void DocumentCommands::GenerateProgramText()
         m_codeView.setPlainText(GeneratedTextToView(JoinProgramLines(program)));
     }
     KeepProgramText();
+    m_generatedText = m_codeView.toPlainText();
     if (!status)
         m_ui.ShowMessage(status.Message());
 }

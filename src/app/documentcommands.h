@@ -76,6 +76,10 @@ class DocumentCommands {
 
     SaveOutcome SaveProjectTo(const QString& fileName);
 
+    // The code view's text as the generate command last left it (empty
+    // before the first time): a view still holding it has no hand edits.
+    const QString& GeneratedText() const { return m_generatedText; }
+
   private:
     bool AskToSaveChanges(bool closing);
     // The code view's text as last generated, saved or loaded; what it may
@@ -87,6 +91,7 @@ class DocumentCommands {
     QPlainTextEdit& m_codeView;
     DocumentUi& m_ui;
     QString m_keptText;
+    QString m_generatedText;
 };
 
 } // namespace talvex

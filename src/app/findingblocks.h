@@ -20,6 +20,8 @@ class FindingBlocks {
 
     // The block of a 1-based line, or kNoObject.
     ObjectId BlockOfLine(int line) const;
+    // blockOfLine[line - 1], for every line; empty when no line belongs to a block.
+    const std::vector<ObjectId>& Blocks() const { return m_blockOfLine; }
     // The blocks of the findings about pairing, each once, in line order.
     std::vector<ObjectId> UnpairedBlocks(const std::vector<lang::Finding>& findings) const;
 

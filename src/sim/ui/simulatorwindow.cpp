@@ -159,6 +159,12 @@ void SimulatorWindow::BuildControls()
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("TimeLabel"));
     side->addWidget(m_timeLabel);
+    m_sourceNoteLabel = new QLabel(this);
+    m_sourceNoteLabel->setObjectName(QStringLiteral("SourceNoteLabel"));
+    m_sourceNoteLabel->setWordWrap(true);
+    m_sourceNoteLabel->setMaximumWidth(340);
+    m_sourceNoteLabel->hide();
+    side->addWidget(m_sourceNoteLabel);
     m_programView = new ListingView(this);
     m_programView->setObjectName(QStringLiteral("ProgramView"));
     connect(m_programView, &ListingView::BreakpointClicked, this, &SimulatorWindow::ToggleBreakpoint);
@@ -252,6 +258,17 @@ void SimulatorWindow::SetSourceText(const QString& viewText)
 {
     RobotText robot = CleanViewText(viewText);
     LoadProgram(robot.text, std::move(robot.sourceLines));
+}
+
+void SimulatorWindow::SetSourceNote(const QString& note)
+{
+    m_sourceNoteLabel->setText(note);
+    m_sourceNoteLabel->setVisible(!note.isEmpty());
+}
+
+QString SimulatorWindow::SourceNote() const
+{
+    return m_sourceNoteLabel->text();
 }
 
 void SimulatorWindow::LoadProgram(const std::string& text, std::vector<int> sourceLines)
@@ -636,7 +653,9 @@ void SimulatorWindow::ShowState()
     }
     if (!manual.isEmpty())
         m_sensorLabel->setText(m_sensorLabel->text() + QStringLiteral("\n手动设定:") + manual);
-    ShowLine(s.CurrentLine());
+    // Standing at a breakpoint, the line to look at is the one about to
+    // run, where the user asked to stop, not the one before it.
+    ShowLine(s.AtBreakpoint() && !m_running ? s.NextLine() : s.CurrentLine());
     ShowWatch();
     ShowTimeline();
     m_startButton->setEnabled(!m_running && CanRun());

@@ -49,6 +49,10 @@ class SimulatorWindow : public QWidget {
     // The code view's text: cleaned as a download would send it, its lines
     // keeping the code view's numbers.
     void SetSourceText(const QString& viewText);
+    // A line above the listing about where the program came from (empty:
+    // none); it stays until replaced, through resets and runs.
+    void SetSourceNote(const QString& note);
+    QString SourceNote() const;
     // Chooses an arena by shipped name or file path; false with a message
     // shown when it cannot be read.
     bool SelectArena(const std::string& nameOrFile);
@@ -156,6 +160,7 @@ class SimulatorWindow : public QWidget {
     QPushButton* m_resetButton = nullptr;
     QComboBox* m_speedBox = nullptr;
     QComboBox* m_arenaBox = nullptr;
+    QLabel* m_sourceNoteLabel = nullptr;
     ListingView* m_programView = nullptr;
     QTableWidget* m_watch = nullptr;
     QComboBox* m_inputBox = nullptr;

@@ -100,9 +100,11 @@ TEST_F(RunWatchTest, ABreakpointSetInTheGutterPausesTheRunBeforeItsLine)
     EXPECT_TRUE(s->AtBreakpoint());
     EXPECT_EQ(s->NextLine(), 6);
     EXPECT_EQ(s->Variable(0), 0);
-    EXPECT_EQ(m_window.ShownLine(), 4);
+    // Paused there, the line shown (and given to the main window) is the
+    // breakpoint's, about to run, not the loop head run before it.
+    EXPECT_EQ(m_window.ShownLine(), 6);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.last().at(0).toInt(), 4);
+    EXPECT_EQ(lines.last().at(0).toInt(), 6);
     EXPECT_NE(Child<QLabel>("MessageLabel")->text().indexOf(QStringLiteral("第6行")), -1);
 
     // "开始" goes on from the breakpoint to the next pass.

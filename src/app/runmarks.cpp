@@ -1,0 +1,293 @@
+#include "app/runmarks.h"
+
+#include "app/canvasmarks.h"
+#include "app/canvasview.h"
+#include "app/codeview.h"
+#include "app/documentcommands.h"
+#include "app/findingblocks.h"
+#include "app/mainwindow.h"
+#include "sim/ui/simulatorwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDockWidget>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+
+namespace talvex {
+
+RunSource ChooseRunSource(const QString& viewText, const QString& lastGenerated)
+{
+    if (viewText.trimmed().isEmpty() || viewText == lastGenerated)
+        return RunSource::Flowchart;
+    return RunSource::CodeView;
+}
+
+QString HandEditedNote()
+{
+    return QStringLiteral("运行的是代码窗口中手工输入或修改的程序, 不是由流程图生成的");
+}
+
+namespace {
+
+// How often the views catch up with a running program.
+constexpr int kFollowMs = 150;
+
+// The simulator's map numbers blocks by anything that tells them apart.
+std::vector<int> NumberedBlocks(const std::vector<ObjectId>& blockOfLine)
+{
+    std::map<ObjectId, int> numbers;
+    std::vector<int> numbered;
+    numbered.reserve(blockOfLine.size());
+    for (ObjectId block : blockOfLine) {
+        if (block == kNoObject) {
+            numbered.push_back(-1);
+            continue;
+        }
+        numbered.push_back(numbers.emplace(block, static_cast<int>(numbers.size())).first->second);
+    }
+    return numbered;
+}
+
+} // namespace
+
+RunMarks::RunMarks(TForm1& form1)
+    : QObject(&form1), m_form1(form1), m_codeView(qobject_cast<CodeView*>(form1.Memo1())),
+      m_running(new CanvasMarks(*form1.dxFlowChart1(), CanvasMarks::Look::Running)),
+      m_breakpointMarks(new CanvasMarks(*form1.dxFlowChart1(), CanvasMarks::Look::Breakpoint))
+{
+    setObjectName(QStringLiteral("RunMarks"));
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(kFollowMs);
+    connect(&m_follow, &QTimer::timeout, this, &RunMarks::FollowRunningLine);
+    auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
+    breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
+    breakpoint->setToolTip(QStringLiteral("设置/清除断点: 选中的模块, 或代码窗口中光标所在的行 (F8)"));
+    breakpoint->setShortcut(QKeySequence(Qt::Key_F8));
+    connect(breakpoint, &QAction::triggered, this, &RunMarks::ToggleBreakpointHere);
+    form1.AddCanvasMenuAction(breakpoint);
+
+    m_dockAction = new QAction(QStringLiteral("仿真窗口停靠在流程图旁"), &form1);
+    m_dockAction->setObjectName(QStringLiteral("DockSimulatorAction"));
+    m_dockAction->setToolTip(QStringLiteral("仿真窗口停靠在主窗口里, 或作为单独的窗口 (Shift+F9)"));
+    m_dockAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    m_dockAction->setCheckable(true);
+    connect(m_dockAction, &QAction::toggled, this, [this](bool docked) {
+        Window();
+        m_dock->setFloating(!docked);
+        ShowWindow();
+        // Docked, it starts with half the window rather than the little
+        // its title bar needs.
+        if (docked)
+            m_form1.resizeDocks({m_dock}, {m_form1.width() / 2}, Qt::Horizontal);
+    });
+    form1.AddCanvasMenuAction(m_dockAction);
+
+    if (m_codeView)
+        connect(m_codeView, &CodeView::GutterClicked, this, &RunMarks::ToggleLineBreakpoint);
+    connect(form1.Memo1(), &QPlainTextEdit::textChanged, this, &RunMarks::QueueRefresh);
+    connect(&form1.CurrentDocument(), &Document::historyChanged, this, &RunMarks::QueueRefresh);
+}
+
+RunMarks::~RunMarks() = default;
+
+sim::SimulatorWindow& RunMarks::Window()
+{
+    if (m_window)
+        return *m_window;
+    // A dock of its own that starts as a floating window, so the main
+    // window's layout and size are not touched until the user docks it.
+    m_dock = new QDockWidget(QStringLiteral("仿真"), &m_form1);
+    m_dock->setObjectName(QStringLiteral("SimulatorDock"));
+    m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    m_dock->hide();
+    // Made without a parent, so that the dock takes it as its content
+    // instead of leaving it a window of its own.
+    m_window = new sim::SimulatorWindow;
+    m_window->SetProjectFile([this] { return m_form1.CurrentFileName(); });
+    const QSize size = m_window->size();
+    m_dock->setWidget(m_window);
+    m_form1.addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    m_dock->setFloating(true);
+    m_dock->resize(size);
+    connect(m_dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        const QSignalBlocker quiet(m_dockAction);
+        m_dockAction->setChecked(!floating);
+    });
+    // Its close button, not the hiding that docking and undocking do.
+    m_dock->installEventFilter(this);
+    connect(m_window, &sim::SimulatorWindow::CurrentLineChanged, this, &RunMarks::ShowRunningLine);
+    connect(m_window, &sim::SimulatorWindow::BreakpointsChanged, this, &RunMarks::OnWindowBreakpoints);
+    // "重置" runs what the flowchart or the code view holds now, by the same
+    // rule as "仿真"; the window's own reset has run by then.
+    if (auto* reset = m_window->findChild<QAbstractButton*>(QStringLiteral("ResetButton")))
+        connect(reset, &QAbstractButton::clicked, this, &RunMarks::LoadProgram);
+    return *m_window;
+}
+
+void RunMarks::LoadProgram()
+{
+    sim::SimulatorWindow& window = Window();
+    const RunSource source = ChooseRunSource(m_form1.Memo1()->toPlainText(), m_form1.Documents().GeneratedText());
+    if (source == RunSource::Flowchart &&
+        FindingBlocks(m_form1.Flows(), m_form1.Memo1()->toPlainText()).Blocks().empty())
+        m_form1.Documents().GenerateProgramText();
+    const QString text = m_form1.Memo1()->toPlainText();
+    m_runBlocks = FindingBlocks(m_form1.Flows(), text).Blocks();
+    window.SetSourceNote(source == RunSource::CodeView ? HandEditedNote() : QString());
+    window.SetBlockOfLine(NumberedBlocks(m_runBlocks));
+    window.SetBreakpoints(m_breakpoints.Lines(m_runBlocks));
+    // Cleaned as a download, its lines still the code view's.
+    window.SetSourceText(text);
+}
+
+void RunMarks::ShowWindow()
+{
+    Window();
+    m_dock->show();
+    m_dock->raise();
+    if (m_dock->isFloating())
+        m_dock->activateWindow();
+}
+
+ObjectId RunMarks::RunningBlock() const
+{
+    return m_running->Marked().empty() ? kNoObject : m_running->Marked().front();
+}
+
+void RunMarks::ShowRunningLine(int codeViewLine)
+{
+    ObjectId block = kNoObject;
+    if (codeViewLine >= 1 && codeViewLine <= static_cast<int>(m_runBlocks.size()))
+        block = m_runBlocks[static_cast<size_t>(codeViewLine - 1)];
+    if (m_codeView)
+        m_codeView->SetRunningLine(codeViewLine);
+    if (block != RunningBlock())
+        m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
+    // While the program runs, following it is what costs (each scroll lays
+    // out and paints whole views anew), and at x16 no eye follows a view
+    // jumping every frame: the views catch up a few times a second. A step,
+    // a pause, a breakpoint and the timeline show the line at once.
+    if (m_window && m_window->Running()) {
+        if (!m_follow.isActive())
+            m_follow.start();
+        return;
+    }
+    m_follow.stop();
+    FollowRunningLine();
+}
+
+void RunMarks::FollowRunningLine()
+{
+    if (m_codeView)
+        m_codeView->ScrollToLine(m_codeView->RunningLine());
+    FcObject* object = m_form1.Chart().Find(RunningBlock());
+    if (!object)
+        return;
+    // Scrolling only when the block left the view keeps the canvas still
+    // while a loop runs within it; centring it then leaves room for the
+    // blocks that run next. The block lies within the scroll ranges already,
+    // so they need no new measure of the whole flowchart.
+    TdxFlowChart& canvas = *m_form1.dxFlowChart1();
+    const QRect shown(canvas.ToViewport(object->Left(), object->Top()),
+                      canvas.ToViewport(object->Left() + object->Width(), object->Top() + object->Height()));
+    const QRect view = canvas.viewport()->rect();
+    if (view.contains(shown))
+        return;
+    if (shown.left() < view.left() || shown.right() > view.right())
+        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->value() + shown.center().x() -
+                                               view.center().x());
+    if (shown.top() < view.top() || shown.bottom() > view.bottom())
+        canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->value() + shown.center().y() -
+                                             view.center().y());
+}
+
+const std::vector<ObjectId>& RunMarks::ViewBlocks()
+{
+    if (m_viewBlocksStale) {
+        m_viewBlocks = FindingBlocks(m_form1.Flows(), m_form1.Memo1()->toPlainText()).Blocks();
+        m_viewBlocksStale = false;
+    }
+    return m_viewBlocks;
+}
+
+void RunMarks::QueueRefresh()
+{
+    m_viewBlocksStale = true;
+    if (m_refreshQueued || m_breakpoints.Empty())
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        ShowBreakpoints();
+    });
+}
+
+QList<int> RunMarks::BreakpointLines() const
+{
+    return m_codeView ? QList<int>(m_codeView->BreakpointLines().begin(), m_codeView->BreakpointLines().end())
+                      : QList<int>();
+}
+
+void RunMarks::ShowBreakpoints()
+{
+    m_breakpointMarks->SetMarked(m_breakpoints.Blocks());
+    // Generating the flowchart again to find its lines is only worth it
+    // when a block has a breakpoint.
+    static const std::vector<ObjectId> kNoBlocks;
+    const QList<int> viewLines = m_breakpoints.Lines(m_breakpoints.Blocks().empty() ? kNoBlocks : ViewBlocks());
+    if (m_codeView)
+        m_codeView->SetBreakpointLines(std::set<int>(viewLines.begin(), viewLines.end()));
+    if (m_window)
+        m_window->SetBreakpoints(m_breakpoints.Lines(m_runBlocks));
+}
+
+void RunMarks::ToggleBreakpointHere()
+{
+    if (m_form1.Memo1()->hasFocus()) {
+        ToggleLineBreakpoint(m_form1.Memo1()->textCursor().blockNumber() + 1);
+        return;
+    }
+    FcObject* selected = m_form1.Chart().SingleSelection();
+    const std::vector<FcObject*> blocks = m_form1.Flows().BlockObjects();
+    if (selected && std::find(blocks.begin(), blocks.end(), selected) != blocks.end())
+        ToggleBlockBreakpoint(selected->Id());
+}
+
+void RunMarks::ToggleBlockBreakpoint(ObjectId block)
+{
+    m_breakpoints.ToggleBlock(block);
+    ShowBreakpoints();
+}
+
+void RunMarks::ToggleLineBreakpoint(int line)
+{
+    m_breakpoints.ToggleLine(line, ViewBlocks());
+    ShowBreakpoints();
+}
+
+void RunMarks::OnWindowBreakpoints(const QList<int>& lines)
+{
+    m_breakpoints.SetLines(lines, m_runBlocks);
+    ShowBreakpoints();
+}
+
+bool RunMarks::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dock && event->type() == QEvent::Close)
+        OnDockClosed();
+    return QObject::eventFilter(watched, event);
+}
+
+void RunMarks::OnDockClosed()
+{
+    // Nothing runs where the pupil can see it any more.
+    m_window->Pause();
+    ShowRunningLine(0);
+}
+
+} // namespace talvex

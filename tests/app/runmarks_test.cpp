@@ -1,0 +1,332 @@
+#include "app/canvasmarks.h"
+#include "app/canvasview.h"
+#include "app/codeview.h"
+#include "app/documentcommands.h"
+#include "app/mainwindow.h"
+#include "app/runmarks.h"
+#include "app/simulatecommand.h"
+#include "catalog/catalog.h"
+#include "nodetext.h"
+#include "sim/ui/simulatorwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace talvex {
+namespace {
+
+using testing::NodeText;
+
+// Three blocks: a = 5, a wait, a = a + 2; then the frame's end.
+class RunMarksTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        InstallSimulateCommand(m_form);
+        m_form.show();
+        m_form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
+        m_geometry = m_form.geometry();
+        Add(bkBiaoDaShi, {{"command", "a=5"}});
+        Add(bkYanShi, {{"wait", "1"}});
+        Add(bkBiaoDaShi, {{"command", "a=a+2"}});
+        m_marks = m_form.findChild<RunMarks*>(QStringLiteral("RunMarks"));
+        ASSERT_NE(m_marks, nullptr);
+    }
+
+    void Add(int code, const testing::Params& params)
+    {
+        m_form.Flows().AppendBlock(code - kBlockKindBase);
+        m_form.Flows().LastAppendedObject->CtrlNodeText = NodeText(code - kBlockKindBase, params);
+        m_form.Flows().RelayoutFlowchart();
+        m_blocks.push_back(m_form.Flows().LastAppendedObject->Id());
+    }
+
+    CodeView& Code() { return *qobject_cast<CodeView*>(m_form.Memo1()); }
+    sim::SimulatorWindow& Window() { return m_marks->Window(); }
+
+    void PressF9()
+    {
+        // The simulator, floating, may have had the keyboard (a floating
+        // dock counts as part of the main window for isActiveWindow).
+        m_form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &m_form; }));
+        QTest::keyClick(&m_form, Qt::Key_F9);
+        QApplication::processEvents();
+    }
+
+    // The first code view line holding text.
+    int LineOf(const char* text)
+    {
+        const QStringList lines = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+        return static_cast<int>(lines.indexOf(QString::fromLatin1(text))) + 1;
+    }
+
+    // Runs the clock in frames until the window stops (an end or a breakpoint).
+    void RunUntilStopped()
+    {
+        for (int frame = 0; frame < 2000 && Window().Running(); ++frame)
+            Window().AdvanceFrame(16000);
+        QApplication::processEvents();
+    }
+
+    QString WatchValue(const QString& name)
+    {
+        QTableWidget* watch = Window().findChild<QTableWidget*>(QStringLiteral("WatchTable"));
+        for (int row = 0; row < watch->rowCount(); ++row)
+            if (watch->item(row, 0)->text() == name)
+                return watch->item(row, 1)->text();
+        return QString();
+    }
+
+    TForm1 m_form;
+    RunMarks* m_marks = nullptr;
+    std::vector<ObjectId> m_blocks;
+    QRect m_geometry;
+};
+
+TEST_F(RunMarksTest, F9GeneratesAnUngeneratedFlowchartAndStepsMarkItsBlocks)
+{
+    ASSERT_TRUE(m_form.Memo1()->toPlainText().isEmpty());
+    PressF9();
+    ASSERT_GT(LineOf("a=5;"), 0) << m_form.Memo1()->toPlainText().toStdString();
+    EXPECT_EQ(m_form.Memo1()->toPlainText(), m_form.Documents().GeneratedText());
+    EXPECT_TRUE(Window().SourceNote().isEmpty());
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+
+    Window().Step();
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[0]);
+    EXPECT_EQ(Code().RunningLine(), Window().ShownLine());
+    EXPECT_EQ(Code().RunningLine(), LineOf("a=5;"));
+    EXPECT_TRUE(m_marks->RunningMark()->isVisible());
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("5"));
+    // The main window keeps its size and place; the simulator floats.
+    EXPECT_EQ(m_form.geometry(), m_geometry);
+    EXPECT_TRUE(m_marks->Dock()->isFloating());
+}
+
+TEST_F(RunMarksTest, TheRunningOutlineSurroundsItsBlockAtEveryZoom)
+{
+    PressF9();
+    Window().StepBlock();
+    Window().StepBlock();
+    QApplication::processEvents();
+    ASSERT_EQ(m_marks->RunningBlock(), m_blocks[1]);
+    // Room for the block at x3.
+    m_form.resize(1400, 900);
+    m_form.Splitter1()->setSizes({1100, 200});
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    const FcObject& block = *m_form.Chart().Find(m_blocks[1]);
+    for (int zoom : {50, 100, 300}) {
+        SCOPED_TRACE(zoom);
+        canvas.SetZoom(zoom);
+        m_form.Chart().ScrollIntoView(m_form.Chart().Find(m_blocks[1]));
+        QApplication::processEvents();
+        const QImage shot = canvas.viewport()->grab().toImage();
+        QRect blue;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor c = shot.pixelColor(x, y);
+                    c.red() < 40 && c.green() > 60 && c.green() < 120 && c.blue() > 200)
+                    blue |= QRect(x, y, 1, 1);
+        const QRect shown(canvas.ToViewport(block.Left(), block.Top()),
+                          canvas.ToViewport(block.Left() + block.Width(), block.Top() + block.Height()));
+        ASSERT_FALSE(blue.isEmpty());
+        // Around the block, a few scaled pixels out, on every side.
+        EXPECT_TRUE(blue.contains(shown));
+        EXPECT_LE(blue.left(), shown.left() - zoom / 100);
+        EXPECT_GE(blue.left(), shown.left() - 8 * zoom / 100 - 2);
+        EXPECT_GE(blue.bottom(), shown.bottom() + zoom / 100);
+        EXPECT_LE(blue.bottom(), shown.bottom() + 8 * zoom / 100 + 2);
+    }
+}
+
+TEST_F(RunMarksTest, F9GeneratesAgainAfterTheFlowchartChanged)
+{
+    PressF9();
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    ASSERT_EQ(LineOf("b=1;"), 0);
+    PressF9();
+
+    EXPECT_GT(LineOf("b=1;"), 0);
+    EXPECT_TRUE(Window().SourceNote().isEmpty());
+}
+
+TEST_F(RunMarksTest, ResetRunsTheChangedFlowchartToo)
+{
+    PressF9();
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    QTest::mouseClick(Window().findChild<QPushButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
+    EXPECT_GT(LineOf("b=1;"), 0);
+    for (int i = 0; i < 4; ++i)
+        Window().StepBlock();
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks.back());
+}
+
+TEST_F(RunMarksTest, HandEditedTextRunsAsItIsWithANote)
+{
+    m_form.SpeedButton7Click();
+    m_form.Memo1()->setPlainText(QStringLiteral("qzrobot\nstart\nc=3;\nend\n"));
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    PressF9();
+    EXPECT_EQ(m_form.Memo1()->toPlainText(), QStringLiteral("qzrobot\nstart\nc=3;\nend\n"));
+    EXPECT_EQ(Window().SourceNote(), HandEditedNote());
+    Window().Step();
+    QApplication::processEvents();
+    // The line runs in the code view; no block made it.
+    EXPECT_EQ(Code().RunningLine(), 3);
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+    EXPECT_FALSE(m_marks->RunningMark()->isVisible());
+}
+
+TEST_F(RunMarksTest, ChoosingTheSource)
+{
+    struct Case {
+        const char* view;
+        const char* generated;
+        RunSource source;
+    } cases[] = {
+        {"", "", RunSource::Flowchart},
+        {"  \n", "qzrobot", RunSource::Flowchart},
+        {"qzrobot\nstart\nend", "qzrobot\nstart\nend", RunSource::Flowchart},
+        {"qzrobot\nstart\na=1\nend", "qzrobot\nstart\nend", RunSource::CodeView},
+        {"qzrobot\nstart\nend", "", RunSource::CodeView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        EXPECT_EQ(ChooseRunSource(QString::fromLatin1(c.view), QString::fromLatin1(c.generated)), c.source);
+    }
+}
+
+TEST_F(RunMarksTest, F8OnABlockStopsTheRunThere)
+{
+    FcObject* third = m_form.Chart().Find(m_blocks[2]);
+    m_form.Chart().SelectExclusively(third);
+    m_form.dxFlowChart1()->setFocus();
+    QTest::keyClick(&m_form, Qt::Key_F8);
+    QApplication::processEvents();
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+
+    PressF9();
+    const int line = LineOf("a=a+2;");
+    ASSERT_GT(line, 0);
+    // Generating put the block's breakpoint on its line, in the gutter and the simulator.
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{line});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{line});
+
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_FALSE(Window().Running());
+    EXPECT_EQ(Window().ShownLine(), line);
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[2]);
+    EXPECT_EQ(Code().RunningLine(), line);
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("5"));
+
+    // Cleared in the simulator's gutter: gone from the canvas and the code view.
+    emit Window().BreakpointsChanged({});
+    EXPECT_TRUE(m_marks->BreakpointMarks()->Marked().empty());
+    EXPECT_TRUE(Code().BreakpointLines().empty());
+}
+
+TEST_F(RunMarksTest, GutterClickSetsTheBlocksBreakpoint)
+{
+    PressF9();
+    const int line = LineOf("a=a+2;");
+    ASSERT_GT(line, 0);
+    QWidget* gutter = Code().findChild<QWidget*>(QStringLiteral("LineNumbers"));
+    const QRect row = Code().cursorRect(QTextCursor(Code().document()->findBlockByNumber(line - 1)));
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, row.center().y()));
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{line});
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{line});
+    // A line of the frame belongs to no block: it keeps a breakpoint of its own.
+    const QRect first = Code().cursorRect(QTextCursor(Code().document()->findBlockByNumber(0)));
+    QTest::mouseClick(gutter, Qt::LeftButton, {}, QPoint(gutter->width() / 2, first.center().y()));
+    EXPECT_EQ(Code().BreakpointLines(), (std::set<int>{1, line}));
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
+}
+
+TEST_F(RunMarksTest, StepByBlockAndRewindMoveTheMarks)
+{
+    PressF9();
+    for (size_t block = 0; block < m_blocks.size(); ++block) {
+        Window().StepBlock();
+        QApplication::processEvents();
+        EXPECT_EQ(m_marks->RunningBlock(), m_blocks[block]);
+    }
+    EXPECT_EQ(Code().RunningLine(), LineOf("a=a+2;"));
+    EXPECT_EQ(WatchValue(QStringLiteral("a")), QStringLiteral("7"));
+
+    // Back to the start of the run: the marks follow the slider.
+    Window().SeekToMs(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Code().RunningLine(), Window().ShownLine());
+    EXPECT_NE(m_marks->RunningBlock(), m_blocks[2]);
+    EXPECT_NE(WatchValue(QStringLiteral("a")), QStringLiteral("7"));
+}
+
+TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
+{
+    for (int i = 0; i < 60; ++i)
+        Add(bkBiaoDaShi, {{"command", "b=b+1"}});
+    Add(bkBiaoDaShi, {{"command", "c=9"}});
+    const ObjectId last = m_blocks.back();
+    m_marks->ToggleBlockBreakpoint(last);
+    PressF9();
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    const FcObject& block = *m_form.Chart().Find(last);
+    auto inView = [&] {
+        const QRect shown(canvas.ToViewport(block.Left(), block.Top()),
+                          canvas.ToViewport(block.Left() + block.Width(), block.Top() + block.Height()));
+        return canvas.viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView());
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_EQ(m_marks->RunningBlock(), last);
+    EXPECT_TRUE(inView());
+    const int line = LineOf("c=9;");
+    EXPECT_EQ(Code().RunningLine(), line);
+    const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+    EXPECT_LE(first, line);
+    EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
+}
+
+TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)
+{
+    PressF9();
+    Window().Step();
+    QApplication::processEvents();
+    QAction* dock = m_form.findChild<QAction*>(QStringLiteral("DockSimulatorAction"));
+    ASSERT_NE(dock, nullptr);
+    dock->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_marks->Dock()->isFloating());
+    EXPECT_TRUE(m_marks->Dock()->isVisible());
+    // The simulator is the dock's content, beside the flowchart, not a window of its own.
+    EXPECT_FALSE(Window().isWindow());
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_GE(Window().width(), m_form.width() / 3);
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks[0]);
+    // Shown again where it was last.
+    m_marks->Dock()->close();
+    EXPECT_EQ(m_marks->RunningBlock(), kNoObject);
+    PressF9();
+    EXPECT_FALSE(m_marks->Dock()->isFloating());
+    dock->trigger();
+    EXPECT_TRUE(m_marks->Dock()->isFloating());
+}
+
+} // namespace
+} // namespace talvex
