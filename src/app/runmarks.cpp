@@ -3,6 +3,7 @@
 #include "app/canvasmarks.h"
 #include "app/canvasview.h"
 #include "app/codeview.h"
+#include "app/currentprogram.h"
 #include "app/documentcommands.h"
 #include "app/findingblocks.h"
 #include "app/mainwindow.h"
@@ -133,11 +134,10 @@ void RunMarks::LoadProgram()
 {
     sim::SimulatorWindow& window = Window();
     const RunSource source = ChooseRunSource(m_form1.Memo1()->toPlainText(), m_form1.Documents().GeneratedText());
-    if (source == RunSource::Flowchart &&
-        FindingBlocks(m_form1.Flows(), m_form1.Memo1()->toPlainText()).Blocks().empty())
+    if (source == RunSource::Flowchart && m_form1.Program().Blocks().Blocks().empty())
         m_form1.Documents().GenerateProgramText();
     const QString text = m_form1.Memo1()->toPlainText();
-    m_runBlocks = FindingBlocks(m_form1.Flows(), text).Blocks();
+    m_runBlocks = m_form1.Program().Blocks().Blocks();
     window.SetSourceNote(source == RunSource::CodeView ? HandEditedNote() : QString());
     window.SetBlockOfLine(NumberedBlocks(m_runBlocks));
     window.SetBreakpoints(m_breakpoints.Lines(m_runBlocks));
@@ -209,7 +209,7 @@ void RunMarks::FollowRunningLine()
 const std::vector<ObjectId>& RunMarks::ViewBlocks()
 {
     if (m_viewBlocksStale) {
-        m_viewBlocks = FindingBlocks(m_form1.Flows(), m_form1.Memo1()->toPlainText()).Blocks();
+        m_viewBlocks = m_form1.Program().Blocks().Blocks();
         m_viewBlocksStale = false;
     }
     return m_viewBlocks;

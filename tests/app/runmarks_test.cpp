@@ -43,12 +43,15 @@ class RunMarksTest : public ::testing::Test {
         ASSERT_NE(m_marks, nullptr);
     }
 
+    // A block at the end of the column, as a paste there would put it.
     void Add(int code, const testing::Params& params)
     {
-        m_form.Flows().AppendBlock(code - kBlockKindBase);
-        m_form.Flows().LastAppendedObject->CtrlNodeText = NodeText(code - kBlockKindBase, params);
-        m_form.Flows().RelayoutFlowchart();
-        m_blocks.push_back(m_form.Flows().LastAppendedObject->Id());
+        const FlowList& flows = m_form.Flows();
+        m_form.Chart().SelectExclusively(static_cast<TNormalSpot*>(flows.Item(flows.Count() - 2))->Marker);
+        const FcObject* added =
+            m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
+        ASSERT_NE(added, nullptr);
+        m_blocks.push_back(added->Id());
     }
 
     CodeView& Code() { return *qobject_cast<CodeView*>(m_form.Memo1()); }
