@@ -267,10 +267,10 @@ const BlockInfo* FindCallingKind(std::string_view name)
 ParamRange RangeOf(int32_t code, std::string_view param)
 {
     const BlockInfo* kind = FindBlockKind(code);
-    const ParamSpec* spec = kind ? kind->Param(param) : nullptr;
-    if (!spec || !spec->range)
+    const ParamSpec* described = kind ? kind->Param(param) : nullptr;
+    if (!described || !described->range)
         qFatal("no range for %.*s of kind %d", static_cast<int>(param.size()), param.data(), code);
-    return *spec->range;
+    return *described->range;
 }
 
 const std::vector<PaletteGroupInfo>& PaletteGroups()

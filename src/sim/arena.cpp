@@ -1,5 +1,7 @@
 #include "sim/arena.h"
 
+#include "lang/syntax.h"
+
 #include "project/filebytes.h"
 #include "sim/arenaindex.h"
 #include "sim/arenashapes.h"
@@ -82,36 +84,6 @@ class LineReader {
     int m_number;
     std::vector<std::string> m_words;
 };
-
-std::vector<std::string> SplitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
-    return words;
-}
-
-std::vector<std::string> SplitTextLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    return lines;
-}
 
 void SetBounds(FloorMark& mark)
 {
@@ -242,6 +214,16 @@ bool ParseLine(const LineReader& line, Arena& arena, bool& sized, int& startLine
 
 } // namespace
 
+std::vector<std::string> SplitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
+}
+
 Result<Arena> ParseArena(const std::string& text)
 {
     std::string message;
@@ -251,7 +233,8 @@ Result<Arena> ParseArena(const std::string& text)
     bool magic = false;
     int startLine = 0;
     int number = 0;
-    for (const std::string& raw : SplitTextLines(text)) {
+    for (const std::string_view textLine : lang::SplitLines(text)) {
+        const std::string raw(textLine);
         ++number;
         const std::string content = raw.substr(0, raw.find('#'));
         std::vector<std::string> words = SplitWords(content);

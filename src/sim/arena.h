@@ -77,4 +77,7 @@ int FloorGreyAt(const Arena& arena, Vec2 p);
 // the arena: its edges are walls too.
 bool DiscHitsWall(const Arena& arena, Vec2 p, double radius);
 
+// The blank-separated words of one line of an arena-style text file.
+std::vector<std::string> SplitWords(const std::string& line);
+
 } // namespace talvex::sim

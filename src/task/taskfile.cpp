@@ -1,6 +1,7 @@
 #include "task/taskfile.h"
 
 #include "catalog/catalog.h"
+#include "lang/syntax.h"
 #include "project/datapaths.h"
 #include "project/filebytes.h"
 #include "sim/arenafiles.h"
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <sstream>
 
 namespace talvex::task {
 
@@ -38,36 +38,6 @@ QString Utf8(const std::string& s)
 std::string LineMessage(int line, const std::string& gbk)
 {
     return Gbk("第" + std::to_string(line) + "行: ") + gbk;
-}
-
-std::vector<std::string> SplitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
-    return words;
-}
-
-std::vector<std::string> SplitTextLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        lines.push_back(current);
-    return lines;
 }
 
 // The text after the keyword, without the blanks round it; '#' is part of a
@@ -724,10 +694,11 @@ bool TaskReader::Finish()
 Result<Task> TaskReader::Read(const std::string& text)
 {
     int number = 0;
-    for (const std::string& raw : SplitTextLines(text)) {
+    for (const std::string_view textLine : lang::SplitLines(text)) {
+        const std::string raw(textLine);
         ++number;
         const std::string content = raw.substr(0, raw.find('#'));
-        const std::vector<std::string> words = SplitWords(content);
+        const std::vector<std::string> words = sim::SplitWords(content);
         if (m_block == Block::kArena) {
             // The arena reader sees the block's lines, comments and all.
             if (words.size() == 1 && words[0] == "end") {
