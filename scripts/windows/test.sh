@@ -17,7 +17,11 @@ say() { echo "$*" | tee -a "$report"; }
 display=":$((90 + RANDOM % 9))"
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; kill ${robot_pid:-0} 2>/dev/null || true' EXIT
+# Only pids this shell started: a robot started inside a download's command
+# substitution leaves robot_pid unset here, and "kill 0" would end the whole
+# process group, the caller included.
+robot_pid=""
+trap 'kill "$xvfb" 2>/dev/null || true; if [ -n "$robot_pid" ]; then kill "$robot_pid" 2>/dev/null || true; fi' EXIT
 export DISPLAY="$display"
 sleep 1
 
