@@ -36,11 +36,17 @@ class TalvexcTest : public ::testing::Test {
     ToolRun Talvexc(const QStringList& args, int timeoutMs = 60000)
     {
         QProcess process;
-        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
         ToolRun run;
-        if (!process.waitForStarted()) {
-            ADD_FAILURE() << "talvexc did not start: " << process.errorString().toStdString();
-            return run;
+        // Wine on a busy machine now and then fails a CreateProcess that works
+        // when asked again; a start that keeps failing is still a failure.
+        for (int attempt = 1;; ++attempt) {
+            process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
+            if (process.waitForStarted())
+                break;
+            if (attempt == 3 || process.error() != QProcess::FailedToStart) {
+                ADD_FAILURE() << "talvexc did not start: " << process.errorString().toStdString();
+                return run;
+            }
         }
         run.finished = process.waitForFinished(timeoutMs);
         if (!run.finished) {
