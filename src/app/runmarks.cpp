@@ -9,7 +9,6 @@
 #include "app/mainwindow.h"
 #include "sim/ui/simulatorwindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QDockWidget>
 #include <QEvent>
@@ -123,10 +122,9 @@ sim::SimulatorWindow& RunMarks::Window()
     m_dock->installEventFilter(this);
     connect(m_window, &sim::SimulatorWindow::CurrentLineChanged, this, &RunMarks::ShowRunningLine);
     connect(m_window, &sim::SimulatorWindow::BreakpointsChanged, this, &RunMarks::OnWindowBreakpoints);
-    // "重置" runs what the flowchart or the code view holds now, by the same
-    // rule as "仿真"; the window's own reset has run by then.
-    if (auto* reset = m_window->findChild<QAbstractButton*>(QStringLiteral("ResetButton")))
-        connect(reset, &QAbstractButton::clicked, this, &RunMarks::LoadProgram);
+    // "重置", and "开始" after the end, run what the flowchart or the code
+    // view holds now, by the same rule as "仿真".
+    connect(m_window, &sim::SimulatorWindow::FreshRunWanted, this, &RunMarks::LoadProgram);
     return *m_window;
 }
 

@@ -177,6 +177,37 @@ TEST_F(RunMarksTest, ResetRunsTheChangedFlowchartToo)
     EXPECT_EQ(m_marks->RunningBlock(), m_blocks.back());
 }
 
+// Once the run has ended, "开始" runs the flowchart as it is now; F9 in the
+// floating simulator does what it does in the main window, and no key of a
+// command is heard as a clap.
+TEST_F(RunMarksTest, StartAfterTheEndAndF9InTheSimulatorRunTheChangedFlowchart)
+{
+    PressF9();
+    Window().Start();
+    RunUntilStopped();
+    ASSERT_TRUE(Window().CurrentSimulation()->Ended());
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    QTest::mouseClick(Window().findChild<QPushButton*>(QStringLiteral("StartButton")), Qt::LeftButton);
+    EXPECT_GT(LineOf("b=1;"), 0);
+    EXPECT_TRUE(Window().Running());
+    RunUntilStopped();
+    EXPECT_EQ(WatchValue(QStringLiteral("b")), QStringLiteral("1"));
+
+    Add(bkBiaoDaShi, {{"command", "c=1"}});
+    std::vector<sim::TraceRecord::Event> events;
+    QObject::connect(&Window(), &sim::SimulatorWindow::Record,
+                     [&](const sim::TraceRecord& record) { events.push_back(record.event); });
+    m_marks->Dock()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == m_marks->Dock(); }));
+    QTest::keyClick(&Window(), Qt::Key_F9);
+    QApplication::processEvents();
+    EXPECT_GT(LineOf("c=1;"), 0);
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_EQ(WatchValue(QStringLiteral("c")), QStringLiteral("1"));
+    EXPECT_EQ(std::find(events.begin(), events.end(), sim::TraceRecord::Event::kClap), events.end());
+}
+
 TEST_F(RunMarksTest, HandEditedTextRunsAsItIsWithANote)
 {
     m_form.SpeedButton7Click();

@@ -97,6 +97,7 @@ void SimulatorWindow::BuildControls()
                QStringLiteral("执行到流程图的下一个模块 (没有流程图时执行到下一行)"), &SimulatorWindow::StepBlock);
     m_resetButton =
         button("ResetButton", QStringLiteral("重置"), QStringLiteral("回到起点, 从头开始"), &SimulatorWindow::Reset);
+    connect(m_resetButton, &QPushButton::clicked, this, &SimulatorWindow::FreshRunWanted);
     button("ClapButton", QStringLiteral("拍手"), QStringLiteral("让麦克风听到一次拍手 (也可在窗口里按任意键)"),
            &SimulatorWindow::Clap);
 
@@ -398,8 +399,14 @@ void SimulatorWindow::Start()
     // button is withheld.
     if (!m_hasProgram || !m_simulation)
         return;
-    if (m_simulation->Ended())
-        Reset();
+    if (m_simulation->Ended()) {
+        emit FreshRunWanted();
+        // The program handed anew may be empty now.
+        if (!m_hasProgram || !m_simulation)
+            return;
+        if (m_simulation->Ended())
+            Reset();
+    }
     m_running = true;
     m_clock.start();
     m_timer.start();
@@ -699,6 +706,12 @@ void SimulatorWindow::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta)
         return;
+    // Function keys are the editor's commands (F9 runs the flowchart again,
+    // F8 sets a breakpoint), not claps, wherever the window stands.
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (!event->isAutoRepeat())
         Clap();
 }

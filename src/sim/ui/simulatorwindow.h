@@ -107,6 +107,11 @@ class SimulatorWindow : public QWidget {
     void CurrentLineChanged(int codeViewLine);
     // The user set or cleared a breakpoint in the listing's gutter.
     void BreakpointsChanged(const QList<int>& codeViewLines);
+    // "重置", or "开始" after the run has ended: the user wants a run from
+    // the start. Whoever hands the window its program may hand it anew here,
+    // so that a re-run runs what was changed meanwhile; the window resets
+    // itself either way.
+    void FreshRunWanted();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
