@@ -103,7 +103,7 @@ bool CanvasCommands::Cut()
 bool CanvasCommands::Paste()
 {
     FcObject* selected = m_window.Chart().SingleSelection();
-    if (!selected || selected->TypeCode != bkSpot)
+    if (!selected || m_window.Flows().KindOf(selected) != bkSpot)
         return false;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QString format = QString::fromLatin1(kClipBlockMimeType);

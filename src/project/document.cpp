@@ -163,7 +163,7 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     if (index == -1)
         return;
     BlockState before = m_flowList.RecordAt(index);
-    object->CtrlNodeText = std::move(nodeText);
+    m_flowList.SetNodeText(object, std::move(nodeText));
     if (caption && caption->changes) {
         object->SetText(caption->caption);
         m_flowList.SetBlockHeight(object, caption->height);
@@ -207,9 +207,10 @@ void Document::Apply(const Step& step, bool forward)
 
 std::optional<BlockData> Document::CopyBlock(const FcObject* object) const
 {
-    if (!object || m_flowList.IndexOfPanelObject(object) == -1)
+    const Block* block = m_flowList.BlockShownBy(object);
+    if (!block)
         return std::nullopt;
-    return BlockData{object->TypeCode, object->CtrlNodeText};
+    return block->data;
 }
 
 FcObject* Document::PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases)

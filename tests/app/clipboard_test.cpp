@@ -105,7 +105,7 @@ class ClipboardTest : public ::testing::Test {
             Flow().SetBlockHeight(object, caption.height);
             object->SetText(caption.caption);
         }
-        object->CtrlNodeText = std::move(nodeText);
+        Flow().SetNodeText(object, std::move(nodeText));
         Flow().RelayoutFlowchart();
         return object;
     }
@@ -116,7 +116,9 @@ class ClipboardTest : public ::testing::Test {
         for (const auto& item : Flow().Items()) {
             const FcObject* o = item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item.get())->Marker
                                                                        : static_cast<PanelItem*>(item.get())->Object;
-            state.push_back({o->TypeCode, o->CtrlNodeText, o->Text(), o->Top(), o->Height()});
+            const Block* block = Flow().BlockShownBy(o);
+            state.push_back(
+                {Flow().KindOf(o), block ? block->data.nodeText : std::string(), o->Text(), o->Top(), o->Height()});
         }
         return state;
     }
@@ -151,10 +153,10 @@ TEST_F(ClipboardTest, CopyAndPasteOfEveryKindKeepTheNodeBytesTheLinesAndTheLoade
         FcObject* pasted = Flow().BlockObjects().back();
         ASSERT_NE(pasted, original);
         EXPECT_EQ(Selected(), pasted);
-        EXPECT_EQ(pasted->TypeCode, info.code);
-        EXPECT_EQ(pasted->CtrlNodeText, node);
+        EXPECT_EQ(Flow().KindOf(pasted), info.code);
+        EXPECT_EQ(Flow().BlockShownBy(pasted)->data.nodeText, node);
         std::vector<std::string> pastedLines;
-        ASSERT_TRUE(GenerateBlockLines(*pasted, pastedLines).Ok());
+        ASSERT_TRUE(GenerateBlockLines(Flow().BlockShownBy(pasted)->data, pastedLines).Ok());
         EXPECT_EQ(pastedLines, lines);
         // Caption and height as loading a file with that node gives them.
         const CaptionChange loaded = LoadedCaption(info.code, *ParseCtrlNode(node), kPhrases);
@@ -311,7 +313,7 @@ TEST(ClipboardBetweenEditors, DISABLED_Role)
     };
     if (role == "copier") {
         form.Flows().AppendBlock(sub.item);
-        form.Flows().LastAppendedObject->CtrlNodeText = node;
+        form.Flows().SetNodeText(form.Flows().LastAppendedObject, node);
         form.Chart().SelectExclusively(form.Flows().LastAppendedObject);
         ASSERT_TRUE(form.CanvasComforts().Copy());
         report("copied");
@@ -340,8 +342,8 @@ TEST(ClipboardBetweenEditors, DISABLED_Role)
     form.Chart().SelectExclusively(static_cast<TNormalSpot*>(form.Flows().Item(1))->Marker);
     ASSERT_TRUE(form.CanvasComforts().Paste());
     const FcObject* pasted = form.Flows().BlockObjects().front();
-    EXPECT_EQ(pasted->TypeCode, bkSubBegin);
-    EXPECT_EQ(pasted->CtrlNodeText, node);
+    EXPECT_EQ(form.Flows().KindOf(pasted), bkSubBegin);
+    EXPECT_EQ(form.Flows().BlockShownBy(pasted)->data.nodeText, node);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), FromGbk("/* sub: " + Gbk("子程序<甲>") + "\n"));
     copier.Kill();
     if (!::testing::Test::HasFailure())

@@ -62,7 +62,7 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
 {
     FcObject* block = Insert(5);
     ASSERT_TRUE(m_document.TakeSnapshot());
-    const std::string node = block->CtrlNodeText;
+    const std::string node = m_document.Flows().BlockShownBy(block)->data.nodeText;
 
     m_document.ChangeBlock(block, node, std::nullopt);      // the same text
     m_document.DeleteBlock(m_document.Flows().StartObject); // not a block
@@ -72,7 +72,7 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
 
     const std::string changed = NodeText(5, {{"wait", Gbk(u8"三")}});
     m_document.ChangeBlock(block, changed, std::nullopt);
-    EXPECT_EQ(block->CtrlNodeText, changed);
+    EXPECT_EQ(m_document.Flows().BlockShownBy(block)->data.nodeText, changed);
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
     ASSERT_TRUE(modified);
@@ -84,7 +84,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
     FcObject* block = Insert(20);
     ASSERT_TRUE(m_document.TakeSnapshot());
     CaptionChange caption{true, Gbk(u8"表达式:x=1"), 40};
-    m_document.ChangeBlock(block, block->CtrlNodeText, caption);
+    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
     EXPECT_EQ(block->Text(), caption.caption);
     EXPECT_EQ(block->Height(), 40);
     auto* spotAfter = static_cast<TNormalSpot*>(m_document.Flows().Item(3));
@@ -95,7 +95,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
 TEST_F(DocumentTest, ASnapshotThatCannotDescribeTheFlowchartLeavesItModified)
 {
     FcObject* block = Insert(5);
-    block->CtrlNodeText = "<CtrlNode";
+    m_document.Flows().SetNodeText(block, "<CtrlNode");
     EXPECT_FALSE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.Snapshot());
     EXPECT_TRUE(m_document.IsModified());
@@ -196,7 +196,7 @@ TEST_F(DocumentTest, NothingToUndoAfterClearingAndEditsThatChangeNothingAddNoSte
     QObject::connect(&m_document, &Document::historyChanged, [&] { ++announcements; });
     FcObject* block = Insert(5);
     EXPECT_EQ(announcements, 1);
-    m_document.ChangeBlock(block, block->CtrlNodeText, std::nullopt);
+    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
     m_document.DeleteBlock(m_document.Flows().EndObject);
     m_document.DeleteSelectedBlock();
     EXPECT_EQ(m_document.HistorySize(), 2u); // the insert and the last delete
