@@ -124,7 +124,8 @@ class FlowList {
     FlowList(const FlowList&) = delete;
     FlowList& operator=(const FlowList&) = delete;
 
-    CanvasModel& Canvas() const { return m_canvas; }
+    CanvasModel& Canvas() { return m_canvas; }
+    const CanvasModel& Canvas() const { return m_canvas; }
     const std::vector<std::unique_ptr<FlowItem>>& Items() const { return m_items; }
     int Count() const { return static_cast<int>(m_items.size()); }
     FlowItem* Item(int index) const; // nullptr outside the list

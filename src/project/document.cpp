@@ -176,6 +176,52 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     Push({Step::Kind::Change, index, std::move(before), std::move(after)});
 }
 
+void Document::AttachView(CanvasObserver* view)
+{
+    m_canvas.SetView(view);
+}
+
+void Document::ClickSelect(ObjectId object)
+{
+    m_canvas.ClickSelect(m_canvas.Find(object));
+}
+
+void Document::ClearSelection()
+{
+    m_canvas.ClearSelection();
+}
+
+void Document::MoveObject(ObjectId object, int32_t left, int32_t top)
+{
+    FcObject* moved = m_canvas.Find(object);
+    if (!moved)
+        return;
+    m_canvas.BeginCanvasUpdate();
+    moved->SetLeft(left);
+    moved->SetTop(top);
+    m_canvas.EndCanvasUpdate();
+}
+
+void Document::Select(ObjectId object)
+{
+    m_canvas.SelectExclusively(m_canvas.Find(object));
+}
+
+void Document::ScrollIntoView(ObjectId object)
+{
+    m_canvas.ScrollIntoView(m_canvas.Find(object));
+}
+
+void Document::SetDeferredSelectPoster(std::function<void()> post)
+{
+    m_flowList.PostDeferredSelect = std::move(post);
+}
+
+void Document::DeferredSelect()
+{
+    m_flowList.DeferredSelect();
+}
+
 void Document::Apply(const Step& step, bool forward)
 {
     FcObject* shown = nullptr;

@@ -67,7 +67,7 @@ class ImportCommandTest : public ::testing::Test {
     void AddPaletteBlocks(std::initializer_list<int> items)
     {
         for (int item : items) {
-            Flow().Canvas().SelectExclusively(static_cast<TNormalSpot*>(Flow().Item(1))->Marker);
+            m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(Flow().Item(1))->Marker->Id());
             if (!ClickPaletteItem(*m_form.dxNavBar1(), item))
                 ADD_FAILURE() << "no palette item " << item;
         }

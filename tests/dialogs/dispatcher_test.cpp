@@ -42,7 +42,7 @@ class DispatcherTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        flow.PostDeferredSelect = [this] { QTimer::singleShot(0, [this] { flow.DeferredSelect(); }); };
+        document.SetDeferredSelectPoster([this] { QTimer::singleShot(0, [this] { document.DeferredSelect(); }); });
         flow.BuildNewFlowchart();
         dispatcher.ShowModal = [this](QDialog& dialog) {
             shown.push_back(&dialog);
@@ -55,7 +55,7 @@ class DispatcherTest : public ::testing::Test {
     // A block of palette item n after the first spot; it ends up selected.
     FcObject* Insert(int item)
     {
-        chart.SelectExclusively(Spot(1)->Marker);
+        document.Select(Spot(1)->Marker->Id());
         flow.InsertBlock(item);
         return chart.SingleSelection();
     }
@@ -84,7 +84,7 @@ class DispatcherTest : public ::testing::Test {
     }
 
     Document document;
-    CanvasModel& chart = document.Canvas();
+    const CanvasModel& chart = document.Canvas();
     FlowList& flow = document.Flows();
     DialogSet dialogs{nullptr, TestOptions()};
     PropertyDispatcher dispatcher{document, dialogs};
@@ -329,19 +329,19 @@ TEST_F(DispatcherTest, DeleteRemovesBlockAndSpotAndSelectsThePreviousMarkerLater
 
 TEST_F(DispatcherTest, MarkersAndKindsWithoutDialogIgnoreTheDoubleClick)
 {
-    chart.SelectExclusively(Spot(1)->Marker);
+    document.Select(Spot(1)->Marker->Id());
     dispatcher.EditBlockProperties();
     for (int item : {7, 8, 13})
         flow.AppendBlock(item);
     flow.RelayoutFlowchart();
     for (FcObject* block : flow.BlockObjects()) {
         const std::string text = flow.BlockShownBy(block)->data.nodeText;
-        chart.SelectExclusively(block);
+        document.Select(block->Id());
         ASSERT_EQ(chart.SingleSelection(), block);
         dispatcher.EditBlockProperties();
         EXPECT_EQ(flow.BlockShownBy(block)->data.nodeText, text);
     }
-    chart.ClearSelection();
+    document.ClearSelection();
     dispatcher.EditBlockProperties();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(flow.Count(), 9);

@@ -114,7 +114,7 @@ class DocumentReplaceTest : public ::testing::Test {
     // Inserts a block of palette item after the first spot marker.
     FcObject* Insert(int item)
     {
-        m_document.Canvas().SelectExclusively(FirstMarker());
+        m_document.Select(FirstMarker()->Id());
         m_document.InsertBlock(item);
         return m_document.Canvas().SingleSelection();
     }
@@ -155,7 +155,7 @@ TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
 TEST_F(DocumentReplaceTest, OneRepaintForTheWholeColumnAndTheTopInView)
 {
     RepaintCounter view;
-    m_document.Canvas().SetView(&view);
+    m_document.AttachView(&view);
     m_document.ReplaceFlowchart(EveryKind(), kPhrases);
     EXPECT_EQ(view.repaints, 1);
     ASSERT_FALSE(view.scrolledTo.empty());
@@ -166,7 +166,7 @@ TEST_F(DocumentReplaceTest, OneRepaintForTheWholeColumnAndTheTopInView)
     view.repaints = 0;
     m_document.Redo();
     EXPECT_EQ(view.repaints, 1);
-    m_document.Canvas().SetView(nullptr);
+    m_document.AttachView(nullptr);
 }
 
 TEST_F(DocumentReplaceTest, UndoBringsBackTheColumnAndRedoTheImport)
