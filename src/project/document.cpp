@@ -163,7 +163,9 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     if (index == -1)
         return;
     BlockState before = m_flowList.RecordAt(index);
-    m_flowList.SetNodeText(object, std::move(nodeText));
+    // Through the item at index: finding the block again from its object
+    // would walk the column on every change.
+    static_cast<TSeqPanel*>(m_flowList.Item(index))->Content.data.nodeText = std::move(nodeText);
     if (caption && caption->changes) {
         object->SetText(caption->caption);
         m_flowList.SetBlockHeight(object, caption->height);
