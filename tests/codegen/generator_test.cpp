@@ -273,7 +273,7 @@ TEST_F(ProgramTest, BracesAreNeverBalanced)
     EXPECT_EQ(Generate().lines, (Lines{"qzrobot", "start", "}", "}", "end"}));
 }
 
-TEST_F(ProgramTest, SelectsOnTypeCodeNotOnTheNodesType)
+TEST_F(ProgramTest, SelectsOnTheBlocksKindNotOnTheNodesType)
 {
     m_flowchart.AppendBlock(bkYanShi - kBlockKindBase);
     m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(1, {{"mode", "1"}, {"wait", "8"}}));
