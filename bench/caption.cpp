@@ -29,7 +29,7 @@ struct Fixture {
         flowchart.AppendBlock(bkBiaoDaShi - kBlockKindBase);
         CtrlNode node = NewCtrlNode(bkBiaoDaShi - kBlockKindBase);
         AddTextParam(node, "command", std::string(static_cast<size_t>(characters), 'a'));
-        flowchart.LastAppendedObject->CtrlNodeText = FormatCtrlNode(node);
+        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(node));
         flowchart.RelayoutFlowchart();
         XmlElement document;
         if (!BuildProjectDocument(flowchart, document) || !WriteProjectFile(document, project))

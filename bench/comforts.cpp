@@ -18,7 +18,7 @@ constexpr int kBlocks = 10000;
 
 struct LargeDocument {
     Document document;
-    TdxFlowChart view{document.Canvas()};
+    TdxFlowChart view{document.Canvas(), document};
 
     LargeDocument()
     {
@@ -42,8 +42,8 @@ void BM_RepaintVisibleCanvasZoomed(benchmark::State& state)
     d.view.SetZoom(static_cast<int>(state.range(0)));
     // Somewhere in the middle of the column, with a block selected.
     FcObject* middle = d.document.Flows().BlockObjects()[kBlocks / 2];
-    d.document.Canvas().SelectExclusively(middle);
-    d.document.Canvas().ScrollIntoView(middle);
+    d.document.Select(middle->Id());
+    d.document.ScrollIntoView(middle->Id());
     QImage image(d.view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         d.view.render(&image);
@@ -63,7 +63,7 @@ void BM_PasteBlock(benchmark::State& state)
     const std::vector<std::string> phrases;
     for (auto _ : state) {
         state.PauseTiming();
-        d.document.Canvas().SelectExclusively(d.FirstMarker());
+        d.document.Select(d.FirstMarker()->Id());
         state.ResumeTiming();
         const Result<BlockData> block = DecodeClipBlock(bytes);
         FcObject* pasted = d.document.PasteBlock(*block, phrases);

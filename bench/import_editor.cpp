@@ -86,7 +86,7 @@ class PaintCounter : public QObject {
 
 struct Fixture {
     Document document;
-    TdxFlowChart view{document.Canvas()};
+    TdxFlowChart view{document.Canvas(), document};
     std::string program = TenThousandLineProgram();
     PaintCounter counter;
 

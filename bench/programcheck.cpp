@@ -32,7 +32,7 @@ void FillWithUnclosedLoops(FlowList& flowchart)
     const int item = FindBlockKind(bkLoopBegin)->item;
     for (int i = 0; i < kUnclosed; ++i) {
         flowchart.AppendBlock(item);
-        flowchart.LastAppendedObject->CtrlNodeText = FormatCtrlNode(NewCtrlNode(item));
+        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(NewCtrlNode(item)));
     }
     flowchart.RelayoutFlowchart();
 }

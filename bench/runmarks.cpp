@@ -43,7 +43,7 @@ void FillRunnable(FlowList& flowchart)
             AddTextParam(node, "wait", "1");
         else
             AddTextParam(node, "command", "a=a+" + std::to_string(i % 7));
-        flowchart.LastAppendedObject->CtrlNodeText = FormatCtrlNode(node);
+        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(node));
     }
     flowchart.RelayoutFlowchart();
 }

@@ -29,7 +29,7 @@ inline void FillFlowchart(FlowList& flowchart, int blocks)
             else
                 AddTextParam(node, param.name, EscapeValueText("a<" + std::to_string(i)));
         }
-        flowchart.LastAppendedObject->CtrlNodeText = FormatCtrlNode(node);
+        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(node));
     }
     flowchart.RelayoutFlowchart();
 }

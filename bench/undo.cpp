@@ -36,7 +36,7 @@ struct Fixture {
 
     void InsertInTheMiddle()
     {
-        document.Canvas().SelectExclusively(MarkerAbove());
+        document.Select(MarkerAbove()->Id());
         document.InsertBlock(5);
     }
 };

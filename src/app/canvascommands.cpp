@@ -103,7 +103,7 @@ bool CanvasCommands::Cut()
 bool CanvasCommands::Paste()
 {
     FcObject* selected = m_window.Chart().SingleSelection();
-    if (!selected || selected->TypeCode != bkSpot)
+    if (!selected || m_window.Flows().KindOf(selected) != bkSpot)
         return false;
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     const QString format = QString::fromLatin1(kClipBlockMimeType);
@@ -124,12 +124,12 @@ bool CanvasCommands::Paste()
 
 void CanvasCommands::StepSelection(int step)
 {
-    CanvasModel& chart = m_window.Chart();
-    FcObject* next = m_window.Flows().ColumnNeighbour(chart.SingleSelection(), step);
+    const FcObject* next = m_window.Flows().ColumnNeighbour(m_window.Chart().SingleSelection(), step);
     if (!next)
         return;
-    chart.SelectExclusively(next);
-    chart.ScrollIntoView(next);
+    Document& document = m_window.CurrentDocument();
+    document.Select(next->Id());
+    document.ScrollIntoView(next->Id());
 }
 
 void CanvasCommands::ShowZoom(int percent)

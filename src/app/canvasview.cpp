@@ -44,10 +44,27 @@ int NextZoomStep(int zoom, int direction)
     return zoom;
 }
 
+ObjectId IdOf(const FcObject* object)
+{
+    return object ? object->Id() : kNoObject;
+}
+
 } // namespace
 
+TdxFlowChart::TdxFlowChart(const CanvasModel& chart, CanvasInput& input, QWidget* parent)
+    : QAbstractScrollArea(parent), m_chart(&chart), m_input(&input), m_painter(chart)
+{
+    Init();
+}
+
 TdxFlowChart::TdxFlowChart(CanvasModel& chart, QWidget* parent)
-    : QAbstractScrollArea(parent), m_chart(&chart), m_painter(chart)
+    : QAbstractScrollArea(parent), m_chart(&chart), m_directInput(std::make_unique<DirectCanvasInput>(chart)),
+      m_input(m_directInput.get()), m_painter(chart)
+{
+    Init();
+}
+
+void TdxFlowChart::Init()
 {
     setObjectName(QStringLiteral("dxFlowChart1"));
     setFrameShape(QFrame::StyledPanel);
@@ -59,14 +76,14 @@ TdxFlowChart::TdxFlowChart(CanvasModel& chart, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
-    m_chart->SetView(this);
+    m_input->AttachView(this);
     UpdateScrollRanges();
 }
 
 TdxFlowChart::~TdxFlowChart()
 {
     if (m_chart)
-        m_chart->SetView(nullptr);
+        m_input->AttachView(nullptr);
 }
 
 void TdxFlowChart::CanvasDestroyed()
@@ -253,7 +270,7 @@ void TdxFlowChart::mousePressEvent(QMouseEvent* event)
         // in file managers; nothing is dragged.
         setFocus(Qt::MouseFocusReason);
         const QPoint at = ToCanvas(event->position().toPoint());
-        m_chart->ClickSelect(m_chart->ObjectAt(at.x(), at.y()));
+        m_input->ClickSelect(IdOf(m_chart->ObjectAt(at.x(), at.y())));
         m_dragObject = kNoObject;
         m_dragging = false;
         event->accept();
@@ -265,8 +282,8 @@ void TdxFlowChart::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     const QPoint at = ToCanvas(event->position().toPoint());
-    FcObject* hit = m_chart->ObjectAt(at.x(), at.y());
-    m_chart->ClickSelect(hit);
+    const FcObject* hit = m_chart->ObjectAt(at.x(), at.y());
+    m_input->ClickSelect(IdOf(hit));
     m_dragging = false;
     m_dragObject = kNoObject;
     if (hit && m_chart->SingleSelection() == hit) {
@@ -279,7 +296,7 @@ void TdxFlowChart::mousePressEvent(QMouseEvent* event)
 
 void TdxFlowChart::mouseMoveEvent(QMouseEvent* event)
 {
-    FcObject* dragged = m_chart && m_dragObject != kNoObject ? m_chart->Find(m_dragObject) : nullptr;
+    const FcObject* dragged = m_chart && m_dragObject != kNoObject ? m_chart->Find(m_dragObject) : nullptr;
     if (!dragged) {
         m_dragObject = kNoObject;
         m_dragging = false;
@@ -296,10 +313,7 @@ void TdxFlowChart::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging && delta.manhattanLength() < QApplication::startDragDistance())
         return;
     m_dragging = true;
-    m_chart->BeginCanvasUpdate();
-    dragged->SetLeft(m_dragOrigin.x() + delta.x());
-    dragged->SetTop(m_dragOrigin.y() + delta.y());
-    m_chart->EndCanvasUpdate();
+    m_input->MoveObject(m_dragObject, m_dragOrigin.x() + delta.x(), m_dragOrigin.y() + delta.y());
     event->accept();
 }
 
@@ -325,7 +339,7 @@ void TdxFlowChart::mouseDoubleClickEvent(QMouseEvent* event)
     m_dragObject = kNoObject;
     m_dragging = false;
     const QPoint at = ToCanvas(event->position().toPoint());
-    m_chart->ClickSelect(m_chart->ObjectAt(at.x(), at.y()));
+    m_input->ClickSelect(IdOf(m_chart->ObjectAt(at.x(), at.y())));
     event->accept();
     emit OnDblClick();
 }
@@ -390,7 +404,7 @@ void TdxFlowChart::keyPressEvent(QKeyEvent* event)
         emit OnDblClick();
         break;
     case Qt::Key_Escape:
-        m_chart->ClearSelection();
+        m_input->ClearSelection();
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

@@ -1,23 +1,29 @@
 #pragma once
 
 #include "diagram/canvas.h"
+#include "diagram/canvasinput.h"
 #include "render/canvaspainter.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>
 
+#include <memory>
+
 namespace talvex {
 
-// The diagram canvas on screen: draws a CanvasModel and forwards clicks, drags
-// and double clicks to it. All state lives in the CanvasModel; the widget keeps
-// only the gesture in progress.
+// The diagram canvas on screen: draws a const CanvasModel and forwards clicks
+// and drags to its input (the document that owns the model), double clicks to
+// its owner. All state lives in the model; the widget keeps only the gesture
+// in progress.
 class TdxFlowChart : public QAbstractScrollArea, public CanvasObserver {
     Q_OBJECT
   public:
+    TdxFlowChart(const CanvasModel& chart, CanvasInput& input, QWidget* parent = nullptr);
+    // A canvas with nothing behind it: clicks and drags go straight to the model.
     explicit TdxFlowChart(CanvasModel& chart, QWidget* parent = nullptr);
     ~TdxFlowChart() override;
 
-    CanvasModel& Chart() const { return *m_chart; }
+    const CanvasModel& Chart() const { return *m_chart; }
 
     // Canvas point under a viewport point and back (zoom and scroll offset applied).
     QPoint ToCanvas(const QPoint& viewportPos) const;
@@ -69,10 +75,13 @@ class TdxFlowChart : public QAbstractScrollArea, public CanvasObserver {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void Init();
     void ScheduleRangeUpdate();
     int Scaled(int32_t canvasCoordinate) const;
 
-    CanvasModel* m_chart; // nullptr once the model has gone
+    const CanvasModel* m_chart; // nullptr once the model has gone
+    std::unique_ptr<DirectCanvasInput> m_directInput;
+    CanvasInput* m_input;
     CanvasPainter m_painter;
     bool m_rangeUpdatePending = false;
     int m_zoom = 100;

@@ -109,14 +109,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     m_splitter1->setChildrenCollapsible(false);
     body->addWidget(m_splitter1, 1);
 
-    Flows().PostDeferredSelect = [this] {
+    m_document.SetDeferredSelectPoster([this] {
         QMetaObject::invokeMethod(
-            this, [this] { Flows().DeferredSelect(); }, Qt::QueuedConnection);
-    };
+            this, [this] { m_document.DeferredSelect(); }, Qt::QueuedConnection);
+    });
     connect(&m_document, &Document::fileNameChanged, this, &TForm1::ShowFileName);
     connect(&m_document, &Document::modifiedChanged, this, &TForm1::ShowModified);
 
-    m_dxFlowChart1 = new TdxFlowChart(m_document.Canvas(), m_splitter1);
+    m_dxFlowChart1 = new TdxFlowChart(m_document.Canvas(), m_document, m_splitter1);
     m_dxFlowChart1->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_splitter1->addWidget(m_dxFlowChart1);
 
@@ -150,9 +150,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(&m_document, &Document::historyChanged, m_marks, [this] { m_marks->SetMarked({}); });
     connect(m_check, &ProgramCheck::FindingActivated, this, [this](const lang::Finding& finding) {
         const ObjectId block = m_program->Blocks().BlockOfLine(finding.line);
-        if (FcObject* object = Chart().Find(block)) {
-            Chart().SelectExclusively(object);
-            Chart().ScrollIntoView(object);
+        if (Chart().Find(block)) {
+            m_document.Select(block);
+            m_document.ScrollIntoView(block);
         }
     });
     AskDownloadDespiteErrors = [this](int errors) {

@@ -50,7 +50,7 @@ class TForm1 : public QMainWindow {
 
     Document& CurrentDocument() { return m_document; }
     talvex::FlowList& Flows() { return m_document.Flows(); }
-    CanvasModel& Chart() { return m_document.Canvas(); }
+    const CanvasModel& Chart() const { return m_document.Canvas(); }
 
     // Stores the path (empty for an untitled document) in the document; the
     // caption follows: the title alone, or "<title> - <file name without folder>".

@@ -205,8 +205,8 @@ void TaskCommands::CheckTask()
     if (!m_task || Checking())
         return;
     std::vector<std::pair<int32_t, std::string>> blocks;
-    for (const FcObject* object : m_form1.Flows().BlockObjects())
-        blocks.emplace_back(object->TypeCode, object->CtrlNodeText);
+    for (const Block* block : m_form1.Flows().Blocks())
+        blocks.emplace_back(block->data.kindCode, block->data.nodeText);
     Result<task::Submission> submission = task::SubmissionOfBlocks(blocks);
     if (!submission) {
         m_panel->ShowProblem(FromGbk(submission.Message()));

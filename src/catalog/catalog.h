@@ -11,7 +11,7 @@
 
 namespace talvex {
 
-// Type codes carried in every diagram object's TypeCode.
+// Kind codes, as every block of the FlowList carries them.
 enum TBlockKind : int32_t {
     bkNone = 0,
     bkStart = 512,

@@ -12,7 +12,7 @@ namespace talvex {
 struct BlockInfo;
 
 // A block's parameter record: root "CtrlNode" with its "type" attribute and one
-// child per parameter. Parsed nodes are transient; CtrlNodeText is the record.
+// child per parameter. Parsed nodes are transient; the block's node text is the record.
 using CtrlNode = XmlElement;
 
 CtrlNode NewCtrlNode(int32_t type);

@@ -38,9 +38,9 @@ Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vecto
     return GenerateLines(kindCode, nodeText, nullptr, lines);
 }
 
-Status GenerateBlockLines(const FcObject& object, std::vector<std::string>& lines)
+Status GenerateBlockLines(const BlockData& block, std::vector<std::string>& lines)
 {
-    return GenerateNodeLines(object.TypeCode, object.CtrlNodeText, lines);
+    return GenerateNodeLines(block.kindCode, block.nodeText, lines);
 }
 
 Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::string>& lines,
@@ -71,8 +71,8 @@ Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::
 Status GenerateProgram(const FlowList& flowchart, std::vector<std::string>& lines, std::vector<int32_t>* blockOfLine)
 {
     std::vector<BlockRecord> blocks;
-    for (const FcObject* object : flowchart.BlockObjects())
-        blocks.push_back({object->TypeCode, object->CtrlNodeText});
+    for (const Block* block : flowchart.Blocks())
+        blocks.push_back({block->data.kindCode, block->data.nodeText});
     return GenerateProgram(blocks, lines, blockOfLine);
 }
 

@@ -10,19 +10,19 @@
 
 namespace talvex {
 
-class FcObject;
 class FlowList;
+struct BlockData;
 
 // Empties lines, then appends the program lines of one block, by the catalog
-// row of the object's TypeCode. Returns the reader's message when the block's node text
+// row of its kind. Returns the reader's message when the block's node text
 // cannot be parsed; lines then holds nothing of this block.
-Status GenerateBlockLines(const FcObject& object, std::vector<std::string>& lines);
+Status GenerateBlockLines(const BlockData& block, std::vector<std::string>& lines);
 // The same for a block given by its kind code and node text.
 Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines);
 
 struct XmlElement;
 
-// A block as the generator sees it: its TypeCode and CtrlNodeText, and the
+// A block as the generator sees it: its kind code and node text, and the
 // node already parsed from that text when the caller has it (a project file
 // just read), so that it is not parsed a second time.
 struct BlockRecord {
@@ -38,7 +38,7 @@ struct BlockRecord {
 // (-1 for the frame lines), so that findings on lines lead back to blocks.
 Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::string>& lines,
                        std::vector<int32_t>* blockOfLine = nullptr);
-// The blocks of the FlowList, in order (the indices of BlockObjects()).
+// The blocks of the FlowList, in order (the indices of Blocks()).
 Status GenerateProgram(const FlowList& flowchart, std::vector<std::string>& lines,
                        std::vector<int32_t>* blockOfLine = nullptr);
 

@@ -86,10 +86,6 @@ class FcObject {
     TTextAlign VAlign() const { return m_vAlign; }
     void SetTextAlign(TTextAlign h, TTextAlign v);
 
-    // For the owner's use; the canvas never reads them.
-    int32_t TypeCode = 0;
-    std::string CtrlNodeText;
-
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     FcObject* Child(int index) const { return m_children[static_cast<size_t>(index)]; }
     bool Selected() const { return m_selected; }

@@ -77,7 +77,6 @@ TStartPanel::TStartPanel(CanvasModel& canvas) : PanelItem(ItemClass::StartPanel,
     Object->SetTextAlign(taCenter, taCenter);
     Object->SetFillColor(kTerminalFill);
     Object->SetFont(PanelFont(Rgb{0, 0, 0}));
-    Object->TypeCode = bkStart;
 }
 
 TEndPanel::TEndPanel(CanvasModel& canvas) : PanelItem(ItemClass::EndPanel, canvas)
@@ -86,7 +85,6 @@ TEndPanel::TEndPanel(CanvasModel& canvas) : PanelItem(ItemClass::EndPanel, canva
     Object->SetTextAlign(taCenter, taCenter);
     Object->SetFillColor(kTerminalFill);
     Object->SetFont(PanelFont(Rgb{0, 0, 0}));
-    Object->TypeCode = bkEnd;
 }
 
 TSeqPanel::TSeqPanel(CanvasModel& canvas, const std::string& caption) : PanelItem(ItemClass::SeqPanel, canvas)
@@ -104,7 +102,6 @@ TNormalSpot::TNormalSpot(CanvasModel& canvas) : FlowItem(ItemClass::NormalSpot),
     Marker = m_canvas.AddShape(25, 9, 40, 14, skRectangle);
     Marker->SetFillColor(kMarkerFill);
     Marker->SetBevel(kEdgeRaised, kBorderRect);
-    Marker->TypeCode = bkSpot;
     m_canvas.AddChildShape(Base, Marker);
     EntryPoint = m_canvas.AddShape(0, 0, 0, 0, skNone);
     m_canvas.AddChildShape(Base, EntryPoint);
@@ -146,6 +143,74 @@ std::vector<FcObject*> FlowList::BlockObjects() const
         if (item->Class() == ItemClass::SeqPanel)
             objects.push_back(static_cast<TSeqPanel*>(item.get())->Object);
     return objects;
+}
+
+std::vector<const Block*> FlowList::Blocks() const
+{
+    std::vector<const Block*> blocks;
+    blocks.reserve(m_items.size() / 2);
+    for (const auto& item : m_items)
+        if (item->Class() == ItemClass::SeqPanel)
+            blocks.push_back(&static_cast<const TSeqPanel*>(item.get())->Content);
+    return blocks;
+}
+
+const Block* FlowList::BlockAt(int index) const
+{
+    const FlowItem* item = Item(index);
+    if (!item || item->Class() != ItemClass::SeqPanel)
+        return nullptr;
+    return &static_cast<const TSeqPanel*>(item)->Content;
+}
+
+TSeqPanel* FlowList::PanelShowing(const FcObject* object) const
+{
+    if (!object)
+        return nullptr;
+    // From the back: the loader and the fillers name the block just appended.
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if ((*it)->Class() == ItemClass::SeqPanel && static_cast<TSeqPanel*>(it->get())->Object == object)
+            return static_cast<TSeqPanel*>(it->get());
+    return nullptr;
+}
+
+const Block* FlowList::BlockShownBy(const FcObject* object) const
+{
+    const TSeqPanel* panel = PanelShowing(object);
+    return panel ? &panel->Content : nullptr;
+}
+
+int32_t FlowList::KindOf(const FcObject* object) const
+{
+    if (!object)
+        return 0;
+    for (const auto& item : m_items) {
+        switch (item->Class()) {
+        case ItemClass::StartPanel:
+            if (static_cast<const PanelItem*>(item.get())->Object == object)
+                return bkStart;
+            break;
+        case ItemClass::EndPanel:
+            if (static_cast<const PanelItem*>(item.get())->Object == object)
+                return bkEnd;
+            break;
+        case ItemClass::NormalSpot:
+            if (static_cast<const TNormalSpot*>(item.get())->Marker == object)
+                return bkSpot;
+            break;
+        case ItemClass::SeqPanel:
+            if (const auto* panel = static_cast<const TSeqPanel*>(item.get()); panel->Object == object)
+                return panel->Content.data.kindCode;
+            break;
+        }
+    }
+    return 0;
+}
+
+void FlowList::SetNodeText(const FcObject* object, std::string nodeText)
+{
+    if (TSeqPanel* panel = PanelShowing(object))
+        panel->Content.data.nodeText = std::move(nodeText);
 }
 
 void FlowList::BuildNewFlowchart()
@@ -315,13 +380,10 @@ int32_t FlowList::ItemHeight(const FlowItem* item) const
     return 0;
 }
 
-std::unique_ptr<TSeqPanel> FlowList::NewBlockPanel(int item, bool withDefaultNode)
+std::unique_ptr<TSeqPanel> FlowList::NewBlockPanel(const BlockInfo& info, std::string nodeText)
 {
-    const BlockInfo* info = FindPaletteItem(item);
-    auto panel = std::make_unique<TSeqPanel>(m_canvas, info->caption);
-    panel->Object->TypeCode = info->code;
-    if (withDefaultNode)
-        panel->Object->CtrlNodeText = DefaultCtrlNode(info->code);
+    auto panel = std::make_unique<TSeqPanel>(m_canvas, info.caption);
+    panel->Content = Block{++m_lastBlockId, BlockData{info.code, std::move(nodeText)}, panel->Object->Id()};
     return panel;
 }
 
@@ -341,16 +403,15 @@ FcObject* FlowList::InsertBlockWith(int item, std::string* nodeText, const Capti
     if (!info || !info->isBlock)
         return nullptr;
     FcObject* selected = m_canvas.SingleSelection();
-    if (!selected || IndexOfSpotMarker(selected) == -1 || selected->TypeCode != bkSpot)
+    if (!selected || IndexOfSpotMarker(selected) == -1)
         return nullptr;
     UpdateBracket bracket(m_canvas);
     auto spot = std::make_unique<TNormalSpot>(m_canvas);
     SetItemLeft(spot.get(), kColumnLeft);
     m_items.insert(m_items.begin() + IndexOfSpotMarker(selected) + 1, std::move(spot));
-    std::unique_ptr<TSeqPanel> owned = NewBlockPanel(item, nodeText == nullptr);
+    std::unique_ptr<TSeqPanel> owned =
+        NewBlockPanel(*info, nodeText ? std::move(*nodeText) : DefaultCtrlNode(info->code));
     TSeqPanel* panel = owned.get();
-    if (nodeText)
-        panel->Object->CtrlNodeText = std::move(*nodeText);
     if (caption && caption->changes) {
         panel->Object->SetText(caption->caption);
         panel->Object->SetHeight(caption->height);
@@ -367,17 +428,26 @@ FcObject* FlowList::InsertBlockWith(int item, std::string* nodeText, const Capti
 void FlowList::AppendBlock(int item)
 {
     const BlockInfo* info = FindPaletteItem(item);
-    if (!info || !info->isBlock || m_items.empty())
+    if (!info || !info->isBlock)
         return;
+    AppendBlock(item, info->hasDefaultNode ? DefaultCtrlNode(info->code) : std::string());
+}
+
+FcObject* FlowList::AppendBlock(int item, std::string nodeText)
+{
+    const BlockInfo* info = FindPaletteItem(item);
+    if (!info || !info->isBlock || m_items.empty())
+        return nullptr;
     UpdateBracket bracket(m_canvas);
     const auto k = static_cast<std::ptrdiff_t>(m_items.size());
     auto spot = std::make_unique<TNormalSpot>(m_canvas);
     SetItemLeft(spot.get(), kColumnLeft);
     m_items.insert(m_items.begin() + (k - 1), std::move(spot));
-    std::unique_ptr<TSeqPanel> panel = NewBlockPanel(item, info->hasDefaultNode);
+    std::unique_ptr<TSeqPanel> panel = NewBlockPanel(*info, std::move(nodeText));
     SetItemLeft(panel.get(), kColumnLeft);
     LastAppendedObject = panel->Object;
     m_items.insert(m_items.begin() + (k - 1), std::move(panel));
+    return LastAppendedObject;
 }
 
 void FlowList::DeleteBlock(FcObject* object)
@@ -421,8 +491,9 @@ BlockState FlowList::RecordAt(int index) const
     const FlowItem* item = Item(index);
     if (!item || item->Class() != ItemClass::SeqPanel)
         return {};
-    const FcObject* object = static_cast<const TSeqPanel*>(item)->Object;
-    return {object->TypeCode, object->Text(), object->Height(), object->CtrlNodeText};
+    const auto* panel = static_cast<const TSeqPanel*>(item);
+    const FcObject* object = panel->Object;
+    return {panel->Content.data.kindCode, object->Text(), object->Height(), panel->Content.data.nodeText};
 }
 
 FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
@@ -444,8 +515,7 @@ std::unique_ptr<TSeqPanel> FlowList::RecordPanel(const BlockState& record)
 {
     auto panel = std::make_unique<TSeqPanel>(m_canvas, record.caption);
     FcObject* object = panel->Object;
-    object->TypeCode = record.typeCode;
-    object->CtrlNodeText = record.nodeText;
+    panel->Content = Block{++m_lastBlockId, BlockData{record.typeCode, record.nodeText}, object->Id()};
     object->SetHeight(record.height);
     panel->Height = record.height;
     SetItemLeft(panel.get(), kColumnLeft);
@@ -491,7 +561,7 @@ void FlowList::RestoreBlock(int index, const BlockState& record)
         return;
     auto* panel = static_cast<TSeqPanel*>(item);
     UpdateBracket bracket(m_canvas);
-    panel->Object->CtrlNodeText = record.nodeText;
+    panel->Content.data.nodeText = record.nodeText;
     panel->Object->SetText(record.caption);
     if (panel->Object->Height() != record.height) {
         panel->Object->SetHeight(record.height);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "catalog/caption.h"
 #include "diagram/canvas.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace talvex {
+
+struct BlockInfo;
 
 // The four FlowList item classes. They share no behaviour; the tag lets every
 // operation test an item's class in the fixed order start, end, spot, panel.
@@ -25,6 +28,19 @@ class FlowItem {
 
   private:
     ItemClass m_class;
+};
+
+// Names a block for as long as it is in the column; ids are never reused.
+using BlockId = uint64_t;
+constexpr BlockId kNoBlock = 0;
+
+// A block of the column: its id, what it is, and the canvas object that shows
+// it. The canvas objects hold geometry and looks only; a block's kind and node
+// text live here.
+struct Block {
+    BlockId id = kNoBlock;
+    BlockData data;
+    ObjectId panel = kNoObject;
 };
 
 // Common record of the three panel classes.
@@ -55,6 +71,7 @@ class TEndPanel : public PanelItem {
 class TSeqPanel : public PanelItem {
   public:
     TSeqPanel(CanvasModel& canvas, const std::string& caption);
+    Block Content;
 };
 
 class TNormalSpot : public FlowItem {
@@ -107,13 +124,26 @@ class FlowList {
     FlowList(const FlowList&) = delete;
     FlowList& operator=(const FlowList&) = delete;
 
-    CanvasModel& Canvas() const { return m_canvas; }
+    CanvasModel& Canvas() { return m_canvas; }
+    const CanvasModel& Canvas() const { return m_canvas; }
     const std::vector<std::unique_ptr<FlowItem>>& Items() const { return m_items; }
     int Count() const { return static_cast<int>(m_items.size()); }
     FlowItem* Item(int index) const; // nullptr outside the list
 
     // Every block panel's diagram object, in FlowList order.
     std::vector<FcObject*> BlockObjects() const;
+    // Every block, in FlowList order (the same order as BlockObjects()).
+    std::vector<const Block*> Blocks() const;
+    // The block at item index, or nullptr when index holds no block.
+    const Block* BlockAt(int index) const;
+    // The block a panel object shows, or nullptr for any other object.
+    const Block* BlockShownBy(const FcObject* object) const;
+    // The kind of what an object shows: a block's kind, bkStart and bkEnd for
+    // the terminals, bkSpot for a spot marker, 0 for anything else.
+    int32_t KindOf(const FcObject* object) const;
+    // Gives the block a panel object shows this node text; nothing for any
+    // other object. No caption or height changes.
+    void SetNodeText(const FcObject* object, std::string nodeText);
 
     void BuildNewFlowchart();
     void RelayoutFlowchart();
@@ -137,6 +167,9 @@ class FlowList {
     // nothing was inserted.
     FcObject* InsertBlock(int item, std::string nodeText, const CaptionChange& caption);
     void AppendBlock(int item);
+    // The same with a given node text; the new panel's object, or nullptr
+    // when nothing was appended.
+    FcObject* AppendBlock(int item, std::string nodeText);
     void DeleteBlock(FcObject* object);
     void ClearFlowchart();
 
@@ -171,13 +204,15 @@ class FlowList {
     FcObject* LastAppendedObject = nullptr;
 
   private:
-    std::unique_ptr<TSeqPanel> NewBlockPanel(int item, bool withDefaultNode);
+    std::unique_ptr<TSeqPanel> NewBlockPanel(const BlockInfo& info, std::string nodeText);
+    TSeqPanel* PanelShowing(const FcObject* object) const;
     std::unique_ptr<TSeqPanel> RecordPanel(const BlockState& record);
     FcObject* InsertBlockWith(int item, std::string* nodeText, const CaptionChange* caption);
     void MoveGroup(FcObject* object, int32_t left, int32_t top);
 
     CanvasModel& m_canvas;
     std::vector<std::unique_ptr<FlowItem>> m_items;
+    BlockId m_lastBlockId = kNoBlock;
     std::vector<FcObject*> m_scratch;
     std::vector<FcObject*> m_pending;
 };

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace talvex {
 
 namespace {
@@ -100,12 +102,13 @@ PropertyDispatcher::PropertyDispatcher(Document& document, DialogSet& dialogs, Q
 void PropertyDispatcher::EditBlockProperties()
 {
     const CanvasModel& canvas = m_document.Canvas();
+    const FlowList& flows = std::as_const(m_document).Flows();
     if (canvas.SelectedCount() == 0)
         return;
     const FcObject* selected = canvas.SingleSelection();
     if (!selected)
         return;
-    const BlockInfo* kind = FindBlockKind(selected->TypeCode);
+    const BlockInfo* kind = FindBlockKind(flows.KindOf(selected));
     if (!kind || !kind->isBlock || kind->dialog[0] == '\0')
         return;
     QDialog* dialog = m_dialogs.Find(QString::fromLatin1(kind->dialog));
@@ -126,9 +129,12 @@ void PropertyDispatcher::EditBlockProperties()
 
     // An empty text gets the kind's default at once, kept even when the
     // dialog is cancelled; like every edit it is a step of the history.
-    if (selected->CtrlNodeText.empty())
+    if (flows.BlockShownBy(selected)->data.nodeText.empty())
         m_document.ChangeBlock(canvas.Find(block), DefaultCtrlNode(kind->code), std::nullopt);
-    const Result<XmlElement> parsed = ParseCtrlNode(canvas.Find(block)->CtrlNodeText);
+    const Block* shown = flows.BlockShownBy(canvas.Find(block));
+    if (!shown)
+        return;
+    const Result<XmlElement> parsed = ParseCtrlNode(shown->data.nodeText);
     if (!parsed) {
         ShowMessage(parsed.Message());
         return;

@@ -163,7 +163,9 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     if (index == -1)
         return;
     BlockState before = m_flowList.RecordAt(index);
-    object->CtrlNodeText = std::move(nodeText);
+    // Through the item at index: finding the block again from its object
+    // would walk the column on every change.
+    static_cast<TSeqPanel*>(m_flowList.Item(index))->Content.data.nodeText = std::move(nodeText);
     if (caption && caption->changes) {
         object->SetText(caption->caption);
         m_flowList.SetBlockHeight(object, caption->height);
@@ -174,6 +176,52 @@ void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::op
     if (after == before)
         return;
     Push({Step::Kind::Change, index, std::move(before), std::move(after)});
+}
+
+void Document::AttachView(CanvasObserver* view)
+{
+    m_canvas.SetView(view);
+}
+
+void Document::ClickSelect(ObjectId object)
+{
+    m_canvas.ClickSelect(m_canvas.Find(object));
+}
+
+void Document::ClearSelection()
+{
+    m_canvas.ClearSelection();
+}
+
+void Document::MoveObject(ObjectId object, int32_t left, int32_t top)
+{
+    FcObject* moved = m_canvas.Find(object);
+    if (!moved)
+        return;
+    m_canvas.BeginCanvasUpdate();
+    moved->SetLeft(left);
+    moved->SetTop(top);
+    m_canvas.EndCanvasUpdate();
+}
+
+void Document::Select(ObjectId object)
+{
+    m_canvas.SelectExclusively(m_canvas.Find(object));
+}
+
+void Document::ScrollIntoView(ObjectId object)
+{
+    m_canvas.ScrollIntoView(m_canvas.Find(object));
+}
+
+void Document::SetDeferredSelectPoster(std::function<void()> post)
+{
+    m_flowList.PostDeferredSelect = std::move(post);
+}
+
+void Document::DeferredSelect()
+{
+    m_flowList.DeferredSelect();
 }
 
 void Document::Apply(const Step& step, bool forward)
@@ -207,9 +255,10 @@ void Document::Apply(const Step& step, bool forward)
 
 std::optional<BlockData> Document::CopyBlock(const FcObject* object) const
 {
-    if (!object || m_flowList.IndexOfPanelObject(object) == -1)
+    const Block* block = m_flowList.BlockShownBy(object);
+    if (!block)
         return std::nullopt;
-    return BlockData{object->TypeCode, object->CtrlNodeText};
+    return block->data;
 }
 
 FcObject* Document::PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases)

@@ -2,6 +2,7 @@
 
 #include "catalog/ctrlnode.h"
 #include "diagram/canvas.h"
+#include "diagram/canvasinput.h"
 #include "diagram/flowlist.h"
 #include "project/blockclip.h"
 #include "project/projectfile.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,15 +23,36 @@ namespace talvex {
 // snapshot of what that file holds and whether the flowchart has changed since.
 // It is the one owner of these; the window shows what it announces, and every
 // flowchart edit goes through it.
-class Document : public QObject {
+class Document : public QObject, public CanvasInput {
     Q_OBJECT
   public:
     explicit Document(QObject* parent = nullptr);
     ~Document() override;
 
-    CanvasModel& Canvas() { return m_canvas; }
+    // The flowchart as views draw and read it; every change goes through the
+    // operations below. The mutable FlowList is left only for the fills of
+    // tests and benchmarks, which append blocks the way the loader does.
+    const CanvasModel& Canvas() const { return m_canvas; }
     FlowList& Flows() { return m_flowList; }
     const FlowList& Flows() const { return m_flowList; }
+
+    // The selection. The canvas widget's clicks and drags (CanvasInput): the
+    // selection filter decides what a click may select; a drag moves an object
+    // on its own, outside the history.
+    void AttachView(CanvasObserver* view) override;
+    void ClickSelect(ObjectId object) override;
+    void ClearSelection() override;
+    void MoveObject(ObjectId object, int32_t left, int32_t top) override;
+    // Selects the object alone; nothing is selected when it has gone.
+    void Select(ObjectId object);
+    // Asks the canvas's view to bring the object into sight.
+    void ScrollIntoView(ObjectId object);
+    // How the selection a deletion leaves for later is posted; the main window
+    // queues DeferredSelect on its own event loop. Without one, tests call
+    // DeferredSelect() themselves.
+    void SetDeferredSelectPoster(std::function<void()> post);
+    // Selects what the last deletion left for later, or nothing once it has gone.
+    void DeferredSelect();
 
     // Full path of the project file; empty for an untitled document.
     const QString& CurrentFileName() const { return m_fileName; }

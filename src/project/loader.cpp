@@ -115,9 +115,9 @@ void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::ve
 
     const PhraseText phraseText = [&voicePhrases](int32_t index) { return VoicePhraseText(index, voicePhrases); };
     for (ProjectBlock& block : blocks) {
-        flowchart.AppendBlock(block.kindCode - kBlockKindBase);
-        FcObject* object = flowchart.LastAppendedObject;
-        object->CtrlNodeText = std::move(block.nodeText);
+        FcObject* object = flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
+        if (!object)
+            continue;
 
         const CaptionChange change = BlockCaption(block.kindCode, *block.node, phraseText);
         if (change.changes) {

@@ -29,8 +29,8 @@ Status BuildProjectDocument(const std::vector<std::string_view>& nodeTexts, XmlE
 Status BuildProjectDocument(const FlowList& flowchart, XmlElement& target)
 {
     std::vector<std::string_view> texts;
-    for (const FcObject* object : flowchart.BlockObjects())
-        texts.push_back(object->CtrlNodeText);
+    for (const Block* block : flowchart.Blocks())
+        texts.push_back(block->data.nodeText);
     return BuildProjectDocument(texts, target);
 }
 

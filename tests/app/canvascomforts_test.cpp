@@ -62,7 +62,7 @@ TEST_F(CanvasComfortsTest, UpAndDownWalkTheMarkersAndPanelsInColumnOrder)
     // start, spot, 直行, spot, 延时, spot, 多次循环尾, spot, end
     const std::vector<FcObject*> column = {Marker(1), PanelObject(2), Marker(3), PanelObject(4),
                                            Marker(5), PanelObject(6), Marker(7)};
-    m_form.Chart().ClearSelection();
+    m_form.CurrentDocument().ClearSelection();
     Key(Qt::Key_Down); // from nothing: the first marker
     EXPECT_EQ(Selected(), column.front());
     for (size_t i = 1; i < column.size(); ++i) {
@@ -77,7 +77,7 @@ TEST_F(CanvasComfortsTest, UpAndDownWalkTheMarkersAndPanelsInColumnOrder)
     }
     Key(Qt::Key_Up);
     EXPECT_EQ(Selected(), column.front());
-    m_form.Chart().ClearSelection();
+    m_form.CurrentDocument().ClearSelection();
     Key(Qt::Key_Up); // from nothing upwards: the last marker
     EXPECT_EQ(Selected(), column.back());
     Key(Qt::Key_Escape);
@@ -101,11 +101,11 @@ TEST_F(CanvasComfortsTest, EnterOpensTheSelectedPanelsDialogAsADoubleClickDoes)
         {"a marker opens nothing", Marker(3), Qt::Key_Return, ""},
     };
     for (const Case& c : cases) {
-        m_form.Chart().SelectExclusively(c.selected);
+        m_form.CurrentDocument().Select(c.selected->Id());
         EXPECT_EQ(ModalDuring([&] { Key(c.key); }), QString::fromLatin1(c.dialog)) << c.what;
         EXPECT_EQ(Selected(), c.selected) << c.what;
     }
-    m_form.Chart().ClearSelection();
+    m_form.CurrentDocument().ClearSelection();
     EXPECT_EQ(ModalDuring([&] { Key(Qt::Key_Return); }), QString()) << "nothing selected";
 }
 

@@ -31,7 +31,7 @@ TEST(CanvasContextMenuTest, RightClickSelectsWhatIsUnderThePointer)
     ASSERT_NE(remove, nullptr);
     ASSERT_TRUE(canvas->actions().contains(remove));
 
-    form.Chart().SelectExclusively(blocks[0]);
+    form.CurrentDocument().Select(blocks[0]->Id());
     QTest::mouseClick(canvas->viewport(), Qt::RightButton, {}, centre(blocks[1]));
     EXPECT_EQ(form.Chart().SingleSelection(), blocks[1]);
     const ObjectId kept = blocks[0]->Id();
@@ -41,7 +41,7 @@ TEST(CanvasContextMenuTest, RightClickSelectsWhatIsUnderThePointer)
     EXPECT_EQ(form.Chart().Find(clicked), nullptr);
 
     // A right click beside the column leaves nothing for the menu to delete.
-    form.Chart().SelectExclusively(blocks[0]);
+    form.CurrentDocument().Select(blocks[0]->Id());
     QTest::mouseClick(canvas->viewport(), Qt::RightButton, {}, QPoint(5, canvas->viewport()->height() - 5));
     EXPECT_EQ(form.Chart().SingleSelection(), nullptr);
     remove->trigger();

@@ -83,12 +83,12 @@ TEST_F(CanvasMarksTest, MarksGoWhenTheFlowchartChanges)
     ASSERT_FALSE(m_form.Marks()->Marked().empty());
     ASSERT_TRUE(m_form.Marks()->isVisible());
     // Dragging, selecting and zooming change nothing the check saw.
-    m_form.Chart().SelectExclusively(m_blocks[1]);
+    m_form.CurrentDocument().Select(m_blocks[1]->Id());
     Canvas()->ZoomIn();
     EXPECT_FALSE(m_form.Marks()->Marked().empty());
 
     // The missing head goes in: the outline must not stay until the next check.
-    m_form.Chart().SelectExclusively(m_form.Flows().ColumnNeighbour(m_blocks[0], -1));
+    m_form.CurrentDocument().Select(m_form.Flows().ColumnNeighbour(m_blocks[0], -1)->Id());
     m_form.CurrentDocument().InsertBlock(bkLoopBegin - kBlockKindBase);
     EXPECT_TRUE(m_form.Marks()->Marked().empty());
     EXPECT_FALSE(m_form.Marks()->isVisible());

@@ -105,7 +105,7 @@ class ClipboardTest : public ::testing::Test {
             Flow().SetBlockHeight(object, caption.height);
             object->SetText(caption.caption);
         }
-        object->CtrlNodeText = std::move(nodeText);
+        Flow().SetNodeText(object, std::move(nodeText));
         Flow().RelayoutFlowchart();
         return object;
     }
@@ -116,7 +116,9 @@ class ClipboardTest : public ::testing::Test {
         for (const auto& item : Flow().Items()) {
             const FcObject* o = item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item.get())->Marker
                                                                        : static_cast<PanelItem*>(item.get())->Object;
-            state.push_back({o->TypeCode, o->CtrlNodeText, o->Text(), o->Top(), o->Height()});
+            const Block* block = Flow().BlockShownBy(o);
+            state.push_back(
+                {Flow().KindOf(o), block ? block->data.nodeText : std::string(), o->Text(), o->Top(), o->Height()});
         }
         return state;
     }
@@ -135,7 +137,7 @@ TEST_F(ClipboardTest, CopyAndPasteOfEveryKindKeepTheNodeBytesTheLinesAndTheLoade
         std::vector<std::string> lines;
         ASSERT_TRUE(GenerateNodeLines(info.code, node, lines).Ok());
 
-        m_form.Chart().SelectExclusively(original);
+        m_form.CurrentDocument().Select(original->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_C));
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         ASSERT_NE(mime, nullptr);
@@ -146,15 +148,15 @@ TEST_F(ClipboardTest, CopyAndPasteOfEveryKindKeepTheNodeBytesTheLinesAndTheLoade
             text += line + "\n";
         EXPECT_EQ(mime->text(), FromGbk(text));
 
-        m_form.Chart().SelectExclusively(LastMarker());
+        m_form.CurrentDocument().Select(LastMarker()->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_V));
         FcObject* pasted = Flow().BlockObjects().back();
         ASSERT_NE(pasted, original);
         EXPECT_EQ(Selected(), pasted);
-        EXPECT_EQ(pasted->TypeCode, info.code);
-        EXPECT_EQ(pasted->CtrlNodeText, node);
+        EXPECT_EQ(Flow().KindOf(pasted), info.code);
+        EXPECT_EQ(Flow().BlockShownBy(pasted)->data.nodeText, node);
         std::vector<std::string> pastedLines;
-        ASSERT_TRUE(GenerateBlockLines(*pasted, pastedLines).Ok());
+        ASSERT_TRUE(GenerateBlockLines(Flow().BlockShownBy(pasted)->data, pastedLines).Ok());
         EXPECT_EQ(pastedLines, lines);
         // Caption and height as loading a file with that node gives them.
         const CaptionChange loaded = LoadedCaption(info.code, *ParseCtrlNode(node), kPhrases);
@@ -173,7 +175,7 @@ TEST_F(ClipboardTest, CutThenPasteAtThePreviousMarkerRestoresTheFlowchart)
     for (int panelIndex : {2, 6, count - 3}) {
         SCOPED_TRACE(panelIndex);
         FcObject* panel = static_cast<PanelItem*>(Flow().Item(panelIndex))->Object;
-        m_form.Chart().SelectExclusively(panel);
+        m_form.CurrentDocument().Select(panel->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_X));
         EXPECT_EQ(Flow().Count(), count - 2);
         // The previous spot's marker is selected after the event, as "删除" does.
@@ -206,14 +208,14 @@ TEST_F(ClipboardTest, CutPasteElsewhereThenUndoRestoresTheFlowchartExactly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ItemState moved = before[static_cast<size_t>(c.cutPanel)];
-        m_form.Chart().SelectExclusively(static_cast<PanelItem*>(Flow().Item(c.cutPanel))->Object);
+        m_form.CurrentDocument().Select(static_cast<PanelItem*>(Flow().Item(c.cutPanel))->Object->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_X));
         ASSERT_EQ(Flow().Count(), count - 2);
         const std::vector<ItemState> afterCut = State();
         // The cut's own selection of the previous marker comes after the event.
         ASSERT_TRUE(ProcessEventsUntil([&] { return Selected() == Marker(c.cutPanel - 1); }, 5000));
 
-        m_form.Chart().SelectExclusively(Marker(c.pasteMarkerIndex));
+        m_form.CurrentDocument().Select(Marker(c.pasteMarkerIndex)->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_V));
         ASSERT_EQ(Flow().Count(), count);
         const std::vector<ItemState> afterPaste = State();
@@ -248,24 +250,24 @@ TEST_F(ClipboardTest, CommandsNeedTheirSelection)
 
     // Copy and cut of a marker, the terminals or nothing leave the clipboard alone.
     for (FcObject* selected : {Marker(1), Flow().StartObject, static_cast<FcObject*>(nullptr)}) {
-        m_form.Chart().ClearSelection();
-        m_form.Chart().SelectExclusively(selected);
+        m_form.CurrentDocument().ClearSelection();
+        m_form.CurrentDocument().Select(selected ? selected->Id() : kNoObject);
         EXPECT_FALSE(Commands().Copy());
         EXPECT_FALSE(Commands().Cut());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("worksheet"));
     }
     // Paste of plain text, or onto a panel, does nothing.
-    m_form.Chart().SelectExclusively(Marker(1));
+    m_form.CurrentDocument().Select(Marker(1)->Id());
     EXPECT_FALSE(Commands().Paste());
-    m_form.Chart().SelectExclusively(panel);
+    m_form.CurrentDocument().Select(panel->Id());
     ASSERT_TRUE(Commands().Copy());
     EXPECT_FALSE(Commands().Paste());
-    m_form.Chart().ClearSelection();
+    m_form.CurrentDocument().ClearSelection();
     EXPECT_FALSE(Commands().Paste());
     EXPECT_EQ(State(), before);
 
     // While the code view has the keyboard, Ctrl+V is the code view's.
-    m_form.Chart().SelectExclusively(Marker(1));
+    m_form.CurrentDocument().Select(Marker(1)->Id());
     m_form.Memo1()->setFocus();
     QTest::keySequence(m_form.Memo1(), QKeySequence(Qt::CTRL | Qt::Key_V));
     EXPECT_EQ(State(), before);
@@ -311,8 +313,8 @@ TEST(ClipboardBetweenEditors, DISABLED_Role)
     };
     if (role == "copier") {
         form.Flows().AppendBlock(sub.item);
-        form.Flows().LastAppendedObject->CtrlNodeText = node;
-        form.Chart().SelectExclusively(form.Flows().LastAppendedObject);
+        form.Flows().SetNodeText(form.Flows().LastAppendedObject, node);
+        form.CurrentDocument().Select(form.Flows().LastAppendedObject->Id());
         ASSERT_TRUE(form.CanvasComforts().Copy());
         report("copied");
         // The clipboard's owner answers the other editor until it is ended.
@@ -337,11 +339,11 @@ TEST(ClipboardBetweenEditors, DISABLED_Role)
             return mime && mime->hasFormat(QString::fromLatin1(kClipBlockMimeType));
         },
         10000));
-    form.Chart().SelectExclusively(static_cast<TNormalSpot*>(form.Flows().Item(1))->Marker);
+    form.CurrentDocument().Select(static_cast<TNormalSpot*>(form.Flows().Item(1))->Marker->Id());
     ASSERT_TRUE(form.CanvasComforts().Paste());
     const FcObject* pasted = form.Flows().BlockObjects().front();
-    EXPECT_EQ(pasted->TypeCode, bkSubBegin);
-    EXPECT_EQ(pasted->CtrlNodeText, node);
+    EXPECT_EQ(form.Flows().KindOf(pasted), bkSubBegin);
+    EXPECT_EQ(form.Flows().BlockShownBy(pasted)->data.nodeText, node);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), FromGbk("/* sub: " + Gbk("子程序<甲>") + "\n"));
     copier.Kill();
     if (!::testing::Test::HasFailure())

@@ -21,7 +21,7 @@ TEST(CodeViewKeysTest, UndoAndRedoKeysActOnTheTextOnly)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     Document& document = form.CurrentDocument();
-    form.Chart().SelectExclusively(form.Flows().ColumnNeighbour(nullptr, 1));
+    form.CurrentDocument().Select(form.Flows().ColumnNeighbour(nullptr, 1)->Id());
     document.InsertBlock(bkZhiXing - kBlockKindBase);
     document.Undo();
     ASSERT_TRUE(document.CanRedo());

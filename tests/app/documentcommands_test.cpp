@@ -88,7 +88,7 @@ class DocumentCommandsTest : public ::testing::Test {
     FcObject* Add(int item, const testing::Params& params)
     {
         m_flowchart.AppendBlock(item);
-        m_flowchart.LastAppendedObject->CtrlNodeText = NodeText(item, params);
+        m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(item, params));
         m_flowchart.RelayoutFlowchart();
         return m_flowchart.LastAppendedObject;
     }
@@ -179,14 +179,14 @@ TEST_F(DocumentCommandsTest, TitledDocumentIsAskedAboutOnlyWhenChanged)
     SaveAs("robot1.lcc");
     EXPECT_EQ(m_document.CurrentFileName(), Path("robot1.lcc"));
 
-    block->CtrlNodeText = NodeText(5, {{"wait", "11"}});
+    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "11"}}));
     m_ui.answers = {DocumentUi::Answer::Cancel};
     m_docs.New();
     EXPECT_EQ(m_ui.prompts, std::vector<std::string>{TitledSavePrompt(Path("robot1.lcc"))});
     EXPECT_EQ(m_document.ModifiedFlag(), 1);
     EXPECT_EQ(Blocks(), 1);
 
-    block->CtrlNodeText = NodeText(5, {{"wait", "10"}});
+    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "10"}}));
     m_docs.Open();
     EXPECT_EQ(m_ui.prompts.size(), 1u);
     EXPECT_EQ(m_document.ModifiedFlag(), 0);
@@ -236,10 +236,11 @@ TEST_F(DocumentCommandsTest, FailedSaveAfterYesKeepsEverything)
 TEST_F(DocumentCommandsTest, UnreadableBlockStopsNewBeforeAsking)
 {
     FcObject* block = Add(5, {{"wait", "1"}});
-    block->CtrlNodeText = "<CtrlNode type=\"5\"><wait>1</wait>";
+    m_flowchart.SetNodeText(block, "<CtrlNode type=\"5\"><wait>1</wait>");
     m_docs.New();
     EXPECT_TRUE(m_ui.prompts.empty());
-    EXPECT_EQ(m_ui.messages, std::vector<std::string>{ParseCtrlNode(block->CtrlNodeText).Message()});
+    EXPECT_EQ(m_ui.messages,
+              std::vector<std::string>{ParseCtrlNode(m_flowchart.BlockShownBy(block)->data.nodeText).Message()});
     EXPECT_EQ(Blocks(), 1);
 }
 
@@ -312,7 +313,7 @@ TEST_F(DocumentCommandsTest, UnreadableFileChangesNothing)
 {
     FcObject* block = Add(5, {{"wait", "4"}});
     SaveAs("current.lcc");
-    block->CtrlNodeText = NodeText(5, {{"wait", "9"}});
+    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "9"}}));
     m_memo.setPlainText(QStringLiteral("kept"));
     const std::string snapshot = SerialiseProject(m_document.Snapshot());
     const size_t captions = m_captions.size();
@@ -325,7 +326,7 @@ TEST_F(DocumentCommandsTest, UnreadableFileChangesNothing)
     m_docs.Open();
     EXPECT_EQ(m_ui.messages, std::vector<std::string>{ReadXmlText(broken).Message()});
     ASSERT_EQ(Blocks(), 1);
-    EXPECT_EQ(m_flowchart.BlockObjects()[0]->CtrlNodeText, NodeText(5, {{"wait", "9"}}));
+    EXPECT_EQ(m_flowchart.BlockShownBy(m_flowchart.BlockObjects()[0])->data.nodeText, NodeText(5, {{"wait", "9"}}));
     EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("kept"));
     EXPECT_EQ(m_document.CurrentFileName(), Path("current.lcc"));
     EXPECT_EQ(m_captions.size(), captions);
@@ -368,7 +369,7 @@ TEST_F(DocumentCommandsTest, ClosingAsksEvenWhenTheDocumentCannotBeBuilt)
     } cases[] = {{A::No, true, 0}, {A::Cancel, false, 0}, {A::Yes, false, 1}};
     FcObject* block = Add(5, {{"wait", "1"}});
     SaveAs("titled.lcc");
-    block->CtrlNodeText = "<CtrlNode type=\"5\"><wait>1</wait>";
+    m_flowchart.SetNodeText(block, "<CtrlNode type=\"5\"><wait>1</wait>");
     for (const auto& c : cases) {
         m_ui.prompts.clear();
         m_ui.messages.clear();
@@ -411,7 +412,7 @@ TEST_F(DocumentCommandsTest, SaveOfATitledDocumentShowsNoDialog)
 {
     FcObject* block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
-    block->CtrlNodeText = NodeText(5, {{"wait", "5"}});
+    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "5"}}));
     EXPECT_EQ(m_docs.Save(), DocumentCommands::SaveOutcome::Written);
     EXPECT_EQ(m_ui.saveDialogs, 1);
     EXPECT_NE(Bytes(Path("t.lcc")).find("<wait>5</wait>"), std::string::npos);
@@ -422,7 +423,7 @@ TEST_F(DocumentCommandsTest, FailedSaveKeepsNameAndSnapshot)
     FcObject* block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
     const std::string snapshot = SerialiseProject(m_document.Snapshot());
-    block->CtrlNodeText = NodeText(5, {{"wait", "5"}});
+    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "5"}}));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("dir.lcc")));
     m_ui.saveNames = {Path("dir.lcc")};
     EXPECT_EQ(m_docs.SaveAs(), DocumentCommands::SaveOutcome::Failed);
@@ -431,7 +432,7 @@ TEST_F(DocumentCommandsTest, FailedSaveKeepsNameAndSnapshot)
     EXPECT_EQ(m_document.CurrentFileName(), Path("t.lcc"));
     EXPECT_EQ(SerialiseProject(m_document.Snapshot()), snapshot);
 
-    block->CtrlNodeText = "<CtrlNode";
+    m_flowchart.SetNodeText(block, "<CtrlNode");
     m_ui.messages.clear();
     EXPECT_EQ(m_docs.Save(), DocumentCommands::SaveOutcome::Failed);
     EXPECT_EQ(m_ui.messages, std::vector<std::string>{ParseCtrlNode("<CtrlNode").Message()});
@@ -453,7 +454,7 @@ TEST_F(DocumentCommandsTest, GenerateFillsTheCodeView)
 TEST_F(DocumentCommandsTest, GenerateKeepsTheLinesBeforeAnUnreadableBlock)
 {
     Add(5, {{"wait", "1"}});
-    Add(5, {{"wait", "2"}})->CtrlNodeText = "<CtrlNode type=\"5\"><wait>";
+    m_flowchart.SetNodeText(Add(5, {{"wait", "2"}}), "<CtrlNode type=\"5\"><wait>");
     Add(5, {{"wait", "3"}});
     m_docs.GenerateProgramText();
     EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("qzrobot\nstart\nwait(1);\n"));
@@ -493,7 +494,7 @@ TEST_F(DocumentCommandsTest, GeneratedTextKeepsEveryByteThroughTheCodeView)
     }
     FcObject* block = Add(20, {{"command", ""}});
     for (const std::string& value : values) {
-        block->CtrlNodeText = NodeText(20, {{"command", EscapeValueText(value)}});
+        m_flowchart.SetNodeText(block, NodeText(20, {{"command", EscapeValueText(value)}}));
         m_docs.GenerateProgramText();
         m_ui.textSaveNames = {Path("program.txt")};
         m_docs.SaveProgramText();

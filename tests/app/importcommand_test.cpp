@@ -52,7 +52,7 @@ class ImportCommandTest : public ::testing::Test {
     {
         std::vector<std::pair<int32_t, std::string>> blocks;
         for (const FcObject* object : Flow().BlockObjects())
-            blocks.emplace_back(object->TypeCode, object->CtrlNodeText);
+            blocks.emplace_back(Flow().KindOf(object), Flow().BlockShownBy(object)->data.nodeText);
         return blocks;
     }
 
@@ -67,7 +67,7 @@ class ImportCommandTest : public ::testing::Test {
     void AddPaletteBlocks(std::initializer_list<int> items)
     {
         for (int item : items) {
-            Flow().Canvas().SelectExclusively(static_cast<TNormalSpot*>(Flow().Item(1))->Marker);
+            m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(Flow().Item(1))->Marker->Id());
             if (!ClickPaletteItem(*m_form.dxNavBar1(), item))
                 ADD_FAILURE() << "no palette item " << item;
         }
@@ -145,7 +145,7 @@ TEST_F(ImportCommandTest, ButtonReplacesTheFlowchartAndCtrlZBringsItBack)
     // The voice block shows its phrase, as after opening a project.
     bool voiceCaptioned = false;
     for (const FcObject* object : Flow().BlockObjects())
-        if (object->TypeCode == bkVOICEX)
+        if (Flow().KindOf(object) == bkVOICEX)
             voiceCaptioned = object->Height() == 40 && object->Text() != KindCaption(bkVOICEX);
     EXPECT_TRUE(voiceCaptioned);
     const auto imported = Blocks();
@@ -224,7 +224,7 @@ TEST_F(ImportCommandTest, EmptyConditionsConvertWithWarnings)
     EXPECT_TRUE(m_boxTexts.isEmpty());
     std::vector<int32_t> kinds;
     for (const FcObject* object : Flow().BlockObjects())
-        kinds.push_back(object->TypeCode);
+        kinds.push_back(Flow().KindOf(object));
     EXPECT_EQ(kinds, (std::vector<int32_t>{bkIfBegin, bkLoopBegin, bkLoopEnd, bkIfEnd}));
     EXPECT_EQ(GeneratedFile(), ViewTextToFileBytes(program));
     FindingsPanel* panel = m_form.Findings();

@@ -144,8 +144,8 @@ TEST_P(PaletteInsertTest, InsertsAfterTheSelectedSpot)
     ASSERT_EQ(Flow().Item(2)->Class(), ItemClass::SeqPanel);
     const FcObject* panel = PanelObject(2);
     EXPECT_EQ(panel->Text(), KindCaption(kBlockKindBase + item));
-    EXPECT_EQ(panel->TypeCode, kBlockKindBase + item);
-    EXPECT_EQ(panel->CtrlNodeText, DefaultCtrlNode(kBlockKindBase + item));
+    EXPECT_EQ(Flow().KindOf(panel), kBlockKindBase + item);
+    EXPECT_EQ(Flow().BlockShownBy(panel)->data.nodeText, DefaultCtrlNode(kBlockKindBase + item));
     EXPECT_EQ(panel->Left(), 70);
     EXPECT_EQ(panel->Top(), 80);
     EXPECT_EQ(PanelObject(4)->Top(), 144);
@@ -167,8 +167,8 @@ TEST_F(MainWindowTest, InsertingAtTheLastSpotAppendsBeforeTheEnd)
     ClickOnCanvas(Marker(3));
     ASSERT_TRUE(ClickPaletteItem(5));
     ASSERT_EQ(Flow().Count(), 7);
-    EXPECT_EQ(PanelObject(2)->TypeCode, bkZhiXing);
-    EXPECT_EQ(PanelObject(4)->TypeCode, bkYanShi);
+    EXPECT_EQ(Flow().KindOf(PanelObject(2)), bkZhiXing);
+    EXPECT_EQ(Flow().KindOf(PanelObject(4)), bkYanShi);
 }
 
 TEST_F(MainWindowTest, DeletingTheOnlyBlockSelectsTheFirstMarkerAfterTheEvent)

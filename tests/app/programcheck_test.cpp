@@ -89,13 +89,17 @@ TEST_F(ProgramCheckTest, CanvasMarksTheBlocksWhoseBeginAndEndDoNotPair)
         blocks.push_back(m_form.Flows().LastAppendedObject);
     }
     m_form.Flows().RelayoutFlowchart();
-    const std::string nodeTextsBefore = blocks[0]->CtrlNodeText + blocks[1]->CtrlNodeText;
+    auto nodeTexts = [&] {
+        return m_form.Flows().BlockShownBy(blocks[0])->data.nodeText +
+               m_form.Flows().BlockShownBy(blocks[1])->data.nodeText;
+    };
+    const std::string nodeTextsBefore = nodeTexts();
     m_form.SpeedButton7Click();
     QTest::keyClick(m_form.Memo1(), Qt::Key_F7);
     ASSERT_NE(m_form.Marks(), nullptr);
     EXPECT_EQ(m_form.Marks()->Marked(), (std::vector<ObjectId>{blocks[0]->Id(), blocks[1]->Id()}));
     EXPECT_TRUE(m_form.Marks()->isVisible());
-    EXPECT_EQ(blocks[0]->CtrlNodeText + blocks[1]->CtrlNodeText, nodeTextsBefore);
+    EXPECT_EQ(nodeTexts(), nodeTextsBefore);
 
     // A click on a finding selects its block as well as its line.
     QListWidget* panel = m_form.Findings();

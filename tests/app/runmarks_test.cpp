@@ -47,7 +47,7 @@ class RunMarksTest : public ::testing::Test {
     void Add(int code, const testing::Params& params)
     {
         const FlowList& flows = m_form.Flows();
-        m_form.Chart().SelectExclusively(static_cast<TNormalSpot*>(flows.Item(flows.Count() - 2))->Marker);
+        m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(flows.Item(flows.Count() - 2))->Marker->Id());
         const FcObject* added =
             m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
         ASSERT_NE(added, nullptr);
@@ -133,7 +133,7 @@ TEST_F(RunMarksTest, TheRunningOutlineSurroundsItsBlockAtEveryZoom)
     for (int zoom : {50, 100, 300}) {
         SCOPED_TRACE(zoom);
         canvas.SetZoom(zoom);
-        m_form.Chart().ScrollIntoView(m_form.Chart().Find(m_blocks[1]));
+        m_form.CurrentDocument().ScrollIntoView(m_blocks[1]);
         QApplication::processEvents();
         const QImage shot = canvas.viewport()->grab().toImage();
         QRect blue;
@@ -246,7 +246,7 @@ TEST_F(RunMarksTest, ChoosingTheSource)
 TEST_F(RunMarksTest, F8OnABlockStopsTheRunThere)
 {
     FcObject* third = m_form.Chart().Find(m_blocks[2]);
-    m_form.Chart().SelectExclusively(third);
+    m_form.CurrentDocument().Select(third->Id());
     m_form.dxFlowChart1()->setFocus();
     QTest::keyClick(&m_form, Qt::Key_F8);
     QApplication::processEvents();

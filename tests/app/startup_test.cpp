@@ -61,12 +61,12 @@ TEST_F(StartupTest, DoubleClickOnABlockOpensItsDialog)
     m_form.Flows().InsertBlock(5);
     const FcObject* panel = m_form.Chart().SingleSelection();
     ASSERT_NE(panel, nullptr);
-    const std::string node = panel->CtrlNodeText;
+    const std::string node = m_form.Flows().BlockShownBy(panel)->data.nodeText;
     TdxFlowChart* view = m_form.dxFlowChart1();
     const QPoint at = view->ToViewport(panel->Left() + 20, panel->Top() + 10);
     EXPECT_EQ(ModalSeenDuring([&] { QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at); }),
               QStringLiteral("TFormYanShi"));
-    EXPECT_EQ(panel->CtrlNodeText, node);
+    EXPECT_EQ(m_form.Flows().BlockShownBy(panel)->data.nodeText, node);
     EXPECT_EQ(m_form.Flows().Count(), 5);
 }
 

@@ -216,7 +216,7 @@ TEST_F(TaskCommandsTest, TheStarterFlowchartLoadsAfterTheUnsavedChangesQuestion)
     ASSERT_NE(m_tasks->CurrentTask(), nullptr) << m_messages.size();
     std::vector<int32_t> kinds;
     for (const FcObject* object : m_form.Flows().BlockObjects())
-        kinds.push_back(object->TypeCode);
+        kinds.push_back(m_form.Flows().KindOf(object));
     EXPECT_EQ(kinds, (std::vector<int32_t>{bkLimLoopBegin, bkAIN, bkAIN, bkLimLoopEnd}));
     EXPECT_TRUE(m_form.CurrentFileName().isEmpty());
     EXPECT_FALSE(m_form.CurrentDocument().IsModified());

@@ -62,7 +62,7 @@ class UndoTest : public ::testing::Test {
     {
         std::vector<std::string> nodes;
         for (const FcObject* object : Flow().BlockObjects())
-            nodes.push_back(object->CtrlNodeText);
+            nodes.push_back(Flow().BlockShownBy(object)->data.nodeText);
         return nodes;
     }
 

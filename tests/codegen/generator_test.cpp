@@ -1,5 +1,6 @@
 #include "codegen/generator.h"
 
+#include "catalog/blockdata.h"
 #include "catalog/catalog.h"
 #include "diagram/canvas.h"
 #include "diagram/flowlist.h"
@@ -20,11 +21,8 @@ class BlockLinesTest : public ::testing::Test {
     // Lines of one block of the given kind code and stored node text.
     Lines LinesOf(int32_t code, const std::string& nodeText, Status* error = nullptr)
     {
-        FcObject* object = m_canvas.AddShape(0, 0, 90, 32, skRectangle);
-        object->TypeCode = code;
-        object->CtrlNodeText = nodeText;
         Lines lines = {"left over from an earlier block"};
-        Status status = GenerateBlockLines(*object, lines);
+        Status status = GenerateBlockLines(BlockData{code, nodeText}, lines);
         if (error)
             *error = status;
         else
@@ -221,7 +219,7 @@ class ProgramTest : public ::testing::Test {
     void Append(int32_t code, const Params& params)
     {
         m_flowchart.AppendBlock(code - kBlockKindBase);
-        m_flowchart.LastAppendedObject->CtrlNodeText = NodeText(code - kBlockKindBase, params);
+        m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(code - kBlockKindBase, params));
     }
 
     struct Program {
@@ -275,10 +273,10 @@ TEST_F(ProgramTest, BracesAreNeverBalanced)
     EXPECT_EQ(Generate().lines, (Lines{"qzrobot", "start", "}", "}", "end"}));
 }
 
-TEST_F(ProgramTest, SelectsOnTypeCodeNotOnTheNodesType)
+TEST_F(ProgramTest, SelectsOnTheBlocksKindNotOnTheNodesType)
 {
     m_flowchart.AppendBlock(bkYanShi - kBlockKindBase);
-    m_flowchart.LastAppendedObject->CtrlNodeText = NodeText(1, {{"mode", "1"}, {"wait", "8"}});
+    m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(1, {{"mode", "1"}, {"wait", "8"}}));
     EXPECT_EQ(Generate().lines, (Lines{"qzrobot", "start", "wait(8);", "end"}));
 }
 
@@ -286,7 +284,7 @@ TEST_F(ProgramTest, StopsAtAnUnreadableBlock)
 {
     Append(bkYanShi, {{"wait", "1"}});
     m_flowchart.AppendBlock(bkYanShi - kBlockKindBase);
-    m_flowchart.LastAppendedObject->CtrlNodeText = "<CtrlNode type=\"5\"><wait>2</wat></CtrlNode>";
+    m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, "<CtrlNode type=\"5\"><wait>2</wat></CtrlNode>");
     Append(bkYanShi, {{"wait", "3"}});
     const Program program = Generate();
     ASSERT_FALSE(program.status);

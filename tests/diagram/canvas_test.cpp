@@ -28,8 +28,6 @@ TEST(Canvas, NewShapesTakeTheCanvasColour)
     CanvasModel chart;
     FcObject* o = chart.AddShape(1, 2, 3, 4, skRoundRect);
     EXPECT_EQ(o->FillColor(), (Rgb{166, 202, 240}));
-    EXPECT_EQ(o->TypeCode, 0);
-    EXPECT_TRUE(o->CtrlNodeText.empty());
     EXPECT_FALSE(o->Selected());
 }
 

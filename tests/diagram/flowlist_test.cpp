@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace talvex;
 
 namespace {
@@ -59,13 +61,13 @@ TEST_F(FlowchartTest, NewFlowchartGeometry)
     EXPECT_EQ(chart.Connections()[1]->From(), (FcPoint{115, 70}));
     EXPECT_EQ(chart.Connections()[1]->To(), (FcPoint{115, 80}));
 
-    EXPECT_EQ(flow.StartObject->TypeCode, bkStart);
-    EXPECT_EQ(flow.EndObject->TypeCode, bkEnd);
+    EXPECT_EQ(flow.KindOf(flow.StartObject), bkStart);
+    EXPECT_EQ(flow.KindOf(flow.EndObject), bkEnd);
     EXPECT_EQ(flow.StartObject->Text(), Gbk("开始"));
     EXPECT_EQ(flow.StartObject->FillColor(), (Rgb{255, 255, 0}));
-    EXPECT_EQ(Spot(1)->Marker->TypeCode, bkSpot);
+    EXPECT_EQ(flow.KindOf(Spot(1)->Marker), bkSpot);
     EXPECT_EQ(Spot(1)->Marker->FillColor(), (Rgb{255, 235, 170}));
-    EXPECT_EQ(Spot(1)->Base->TypeCode, 0);
+    EXPECT_EQ(flow.KindOf(Spot(1)->Base), 0);
     EXPECT_EQ(flow.ItemHeight(Spot(1)), 32);
 }
 
@@ -76,8 +78,8 @@ TEST_F(FlowchartTest, InsertAfterTheSelectedSpot)
     auto* panel = static_cast<TSeqPanel*>(flow.Item(2));
     ASSERT_EQ(panel->Class(), ItemClass::SeqPanel);
     EXPECT_EQ(panel->Object->Text(), Gbk("直行"));
-    EXPECT_EQ(panel->Object->TypeCode, bkZhiXing);
-    EXPECT_EQ(panel->Object->CtrlNodeText, DefaultCtrlNode(bkZhiXing));
+    EXPECT_EQ(flow.KindOf(panel->Object), bkZhiXing);
+    EXPECT_EQ(flow.BlockShownBy(panel->Object)->data.nodeText, DefaultCtrlNode(bkZhiXing));
     EXPECT_EQ(panel->Object->FillColor(), (Rgb{0, 128, 128}));
     EXPECT_EQ(RectOf(2).top, 80);
     EXPECT_EQ(Spot(3)->Top, 112);
@@ -96,14 +98,14 @@ TEST_F(FlowchartTest, InsertPositions)
     InsertAt(3, 2);
     InsertAt(5, 3);
     InsertAt(1, 5); // first spot: becomes the first block
-    EXPECT_EQ(Panel(2)->Object->TypeCode, bkYanShi);
+    EXPECT_EQ(flow.KindOf(Panel(2)->Object), bkYanShi);
     InsertAt(flow.Count() - 2, 4); // last spot: becomes the last block
-    EXPECT_EQ(Panel(flow.Count() - 3)->Object->TypeCode, bkTingZhiDJ);
+    EXPECT_EQ(flow.KindOf(Panel(flow.Count() - 3)->Object), bkTingZhiDJ);
     const int32_t expected[] = {bkYanShi, bkZhiXing, bkZhuanXiang, bkQiDongDJ, bkTingZhiDJ};
     const auto blocks = flow.BlockObjects();
     ASSERT_EQ(blocks.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(blocks[i]->TypeCode, expected[i]);
+        EXPECT_EQ(flow.KindOf(blocks[i]), expected[i]);
     // Shape: start, spot, (panel, spot)*, end; stacked without gaps.
     int32_t y = 16;
     for (int i = 0; i < flow.Count(); ++i) {
@@ -141,7 +143,7 @@ TEST_F(FlowchartTest, DeleteLeavesTheLoopEndAndIgnoresForeignObjects)
     InsertAt(3, 10);
     flow.DeleteBlock(Panel(2)->Object);
     ASSERT_EQ(flow.Count(), 5);
-    EXPECT_EQ(Panel(2)->Object->TypeCode, bkLoopEnd);
+    EXPECT_EQ(flow.KindOf(Panel(2)->Object), bkLoopEnd);
     flow.DeleteBlock(flow.StartObject);
     flow.DeleteBlock(Spot(1)->Marker);
     flow.DeleteBlock(Spot(1)->Base);
@@ -221,17 +223,17 @@ TEST_F(FlowchartTest, AppendBlocks)
     EXPECT_EQ(Panel(6)->Object->Top(), 0); // no relayout yet
     flow.RelayoutFlowchart();
     ASSERT_EQ(flow.Count(), 9);
-    EXPECT_EQ(Panel(2)->Object->TypeCode, bkZhiXing);
-    EXPECT_EQ(Panel(4)->Object->TypeCode, bkZhuanXiang);
-    EXPECT_EQ(Panel(6)->Object->TypeCode, bkQiDongDJ);
+    EXPECT_EQ(flow.KindOf(Panel(2)->Object), bkZhiXing);
+    EXPECT_EQ(flow.KindOf(Panel(4)->Object), bkZhuanXiang);
+    EXPECT_EQ(flow.KindOf(Panel(6)->Object), bkQiDongDJ);
     EXPECT_EQ(flow.LastAppendedObject, Panel(6)->Object);
     EXPECT_EQ(RectOf(8).top, 16 + 32 * 8);
     EXPECT_EQ(chart.SingleSelection(), Spot(1)->Marker); // selection untouched
 
     flow.AppendBlock(7);
     EXPECT_EQ(flow.LastAppendedObject->Text(), Gbk("红外线"));
-    EXPECT_EQ(flow.LastAppendedObject->TypeCode, bkHongWai);
-    EXPECT_TRUE(flow.LastAppendedObject->CtrlNodeText.empty());
+    EXPECT_EQ(flow.KindOf(flow.LastAppendedObject), bkHongWai);
+    EXPECT_TRUE(flow.BlockShownBy(flow.LastAppendedObject)->data.nodeText.empty());
     FcObject* last = flow.LastAppendedObject;
     flow.AppendBlock(14);
     EXPECT_EQ(flow.Count(), 11);
@@ -255,4 +257,48 @@ TEST_F(FlowchartTest, ClearEmptiesListAndCanvas)
     EXPECT_EQ(flow.Count(), 3);
     EXPECT_EQ(chart.Objects().size(), 6u);
     EXPECT_EQ(chart.SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
+}
+
+TEST_F(FlowchartTest, BlocksKeepTheirDataAndIdsBesideTheirPanels)
+{
+    InsertAt(1, 1);
+    InsertAt(3, 5);
+    flow.AppendBlock(2, "<CtrlNode type=\"2\"/>");
+    const std::vector<const Block*> blocks = flow.Blocks();
+    const std::vector<FcObject*> panels = flow.BlockObjects();
+    ASSERT_EQ(blocks.size(), 3u);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i]->panel, panels[i]->Id());
+        EXPECT_EQ(flow.BlockShownBy(panels[i]), blocks[i]);
+        EXPECT_EQ(flow.KindOf(panels[i]), blocks[i]->data.kindCode);
+    }
+    EXPECT_EQ(blocks[2]->data, (BlockData{bkZhuanXiang, "<CtrlNode type=\"2\"/>"}));
+    EXPECT_EQ(flow.BlockAt(2), blocks[0]);
+    EXPECT_EQ(flow.BlockAt(1), nullptr); // a spot
+    EXPECT_EQ(flow.BlockShownBy(Spot(1)->Marker), nullptr);
+    EXPECT_EQ(flow.BlockShownBy(nullptr), nullptr);
+
+    // An id names one block for good: a block made again after a removal,
+    // with the same data, gets a new one.
+    const BlockId removed = blocks[1]->id;
+    const BlockState record = flow.RecordAt(4);
+    ASSERT_TRUE(flow.RemoveBlockAt(4));
+    FcObject* again = flow.PlaceBlock(4, record);
+    ASSERT_NE(again, nullptr);
+    const Block* placed = flow.BlockShownBy(again);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->data, (BlockData{record.typeCode, record.nodeText}));
+    std::vector<BlockId> ids;
+    for (const Block* block : flow.Blocks())
+        ids.push_back(block->id);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), removed), 0);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+
+    flow.SetNodeText(again, "<CtrlNode type=\"5\"/>");
+    EXPECT_EQ(flow.BlockShownBy(again)->data.nodeText, "<CtrlNode type=\"5\"/>");
+    flow.SetNodeText(Spot(1)->Marker, "ignored"); // not a block: nothing to set
+    EXPECT_EQ(flow.KindOf(Spot(1)->Marker), bkSpot);
+    CanvasModel other;
+    EXPECT_EQ(flow.KindOf(other.AddShape(0, 0, 1, 1, skRectangle)), 0);
 }

@@ -42,7 +42,7 @@ class DispatcherTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        flow.PostDeferredSelect = [this] { QTimer::singleShot(0, [this] { flow.DeferredSelect(); }); };
+        document.SetDeferredSelectPoster([this] { QTimer::singleShot(0, [this] { document.DeferredSelect(); }); });
         flow.BuildNewFlowchart();
         dispatcher.ShowModal = [this](QDialog& dialog) {
             shown.push_back(&dialog);
@@ -55,14 +55,14 @@ class DispatcherTest : public ::testing::Test {
     // A block of palette item n after the first spot; it ends up selected.
     FcObject* Insert(int item)
     {
-        chart.SelectExclusively(Spot(1)->Marker);
+        document.Select(Spot(1)->Marker->Id());
         flow.InsertBlock(item);
         return chart.SingleSelection();
     }
     FcObject* WithNode(int item, const std::string& nodeText)
     {
         FcObject* object = Insert(item);
-        object->CtrlNodeText = nodeText;
+        flow.SetNodeText(object, nodeText);
         return object;
     }
     std::string Node(int type, const std::string& children)
@@ -72,7 +72,7 @@ class DispatcherTest : public ::testing::Test {
     }
     CtrlNode Parsed(const FcObject* object)
     {
-        Result<XmlElement> r = ParseCtrlNode(object->CtrlNodeText);
+        Result<XmlElement> r = ParseCtrlNode(flow.BlockShownBy(object)->data.nodeText);
         EXPECT_TRUE(r) << r.Message();
         return r ? *r : CtrlNode{};
     }
@@ -84,7 +84,7 @@ class DispatcherTest : public ::testing::Test {
     }
 
     Document document;
-    CanvasModel& chart = document.Canvas();
+    const CanvasModel& chart = document.Canvas();
     FlowList& flow = document.Flows();
     DialogSet dialogs{nullptr, TestOptions()};
     PropertyDispatcher dispatcher{document, dialogs};
@@ -162,7 +162,7 @@ TEST_F(DispatcherTest, AcceptedExpressionIsStoredEscapedAndCaptionedAtHeight40)
     };
     dispatcher.EditBlockProperties();
     EXPECT_EQ(TextParam(Parsed(block), "command"), "a&lt;5");
-    EXPECT_NE(block->CtrlNodeText.find("<command>a&lt;5</command>"), std::string::npos);
+    EXPECT_NE(flow.BlockShownBy(block)->data.nodeText.find("<command>a&lt;5</command>"), std::string::npos);
     EXPECT_EQ(block->Text(), Gbk(u8"表达式:a<5"));
     EXPECT_EQ(block->Height(), 40);
     EXPECT_EQ(flow.EndObject->Top(), endTop + 8);
@@ -202,23 +202,23 @@ TEST_F(DispatcherTest, SubroutineNamesAreStoredEscapedAndShownAsTyped)
 TEST_F(DispatcherTest, CancelChangesNothingButStoresTheDefaultOfAnEmptyText)
 {
     FcObject* drive = WithNode(1, Node(1, "  <mode>2</mode>\r\n  <wait>77</wait>\r\n"));
-    const std::string before = drive->CtrlNodeText;
+    const std::string before = flow.BlockShownBy(drive)->data.nodeText;
     act = [&](QDialog& dialog) {
         Child<QScrollBar>(dialog, "ScrollBar1")->setValue(5);
         return mrCancel;
     };
     dispatcher.EditBlockProperties();
-    EXPECT_EQ(drive->CtrlNodeText, before);
+    EXPECT_EQ(flow.BlockShownBy(drive)->data.nodeText, before);
     EXPECT_EQ(drive->Text(), Gbk(u8"直行"));
 
     act = nullptr;
     FcObject* empty = WithNode(20, "");
     dispatcher.EditBlockProperties();
-    EXPECT_EQ(empty->CtrlNodeText, DefaultCtrlNode(bkBiaoDaShi));
+    EXPECT_EQ(flow.BlockShownBy(empty)->data.nodeText, DefaultCtrlNode(bkBiaoDaShi));
 
     FcObject* tail = WithNode(10, "");
     dispatcher.EditBlockProperties();
-    EXPECT_EQ(tail->CtrlNodeText, "");
+    EXPECT_EQ(flow.BlockShownBy(tail)->data.nodeText, "");
     EXPECT_EQ(shown.size(), 3u);
 }
 
@@ -249,10 +249,10 @@ TEST_F(DispatcherTest, TheDefaultStoredForAnEmptyTextIsOneStepOfTheHistory)
     FcObject* empty = WithNode(20, "");
     const size_t steps = document.HistorySize();
     dispatcher.EditBlockProperties(); // cancelled
-    EXPECT_EQ(empty->CtrlNodeText, DefaultCtrlNode(bkBiaoDaShi));
+    EXPECT_EQ(flow.BlockShownBy(empty)->data.nodeText, DefaultCtrlNode(bkBiaoDaShi));
     EXPECT_EQ(document.HistorySize(), steps + 1);
     document.Undo();
-    EXPECT_EQ(empty->CtrlNodeText, "");
+    EXPECT_EQ(flow.BlockShownBy(empty)->data.nodeText, "");
 }
 
 TEST_F(DispatcherTest, AcceptingUnchangedRewritesTheSameCanonicalText)
@@ -260,7 +260,7 @@ TEST_F(DispatcherTest, AcceptingUnchangedRewritesTheSameCanonicalText)
     FcObject* block = Insert(1);
     act = [](QDialog&) { return mrOk; };
     dispatcher.EditBlockProperties();
-    EXPECT_EQ(block->CtrlNodeText, DefaultCtrlNode(bkZhiXing));
+    EXPECT_EQ(flow.BlockShownBy(block)->data.nodeText, DefaultCtrlNode(bkZhiXing));
 }
 
 // Every byte a text parameter can hold comes back unchanged when a dialog is
@@ -316,7 +316,7 @@ TEST_F(DispatcherTest, DeleteRemovesBlockAndSpotAndSelectsThePreviousMarkerLater
     for (int item : {20, 10}) { // a kind with parameters and one without
         FcObject* block = Insert(item);
         ASSERT_EQ(flow.Count(), 5);
-        block->CtrlNodeText = "";
+        flow.SetNodeText(block, "");
         act = [](QDialog&) { return mrDelete; };
         dispatcher.EditBlockProperties();
         EXPECT_EQ(flow.Count(), 3);
@@ -329,19 +329,19 @@ TEST_F(DispatcherTest, DeleteRemovesBlockAndSpotAndSelectsThePreviousMarkerLater
 
 TEST_F(DispatcherTest, MarkersAndKindsWithoutDialogIgnoreTheDoubleClick)
 {
-    chart.SelectExclusively(Spot(1)->Marker);
+    document.Select(Spot(1)->Marker->Id());
     dispatcher.EditBlockProperties();
     for (int item : {7, 8, 13})
         flow.AppendBlock(item);
     flow.RelayoutFlowchart();
     for (FcObject* block : flow.BlockObjects()) {
-        const std::string text = block->CtrlNodeText;
-        chart.SelectExclusively(block);
+        const std::string text = flow.BlockShownBy(block)->data.nodeText;
+        document.Select(block->Id());
         ASSERT_EQ(chart.SingleSelection(), block);
         dispatcher.EditBlockProperties();
-        EXPECT_EQ(block->CtrlNodeText, text);
+        EXPECT_EQ(flow.BlockShownBy(block)->data.nodeText, text);
     }
-    chart.ClearSelection();
+    document.ClearSelection();
     dispatcher.EditBlockProperties();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(flow.Count(), 9);
@@ -355,7 +355,7 @@ TEST_F(DispatcherTest, UnreadableNodeShowsTheReadersMessageAndNoDialog)
     EXPECT_TRUE(shown.empty());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], ParseCtrlNode(broken).Message());
-    EXPECT_EQ(block->CtrlNodeText, broken);
+    EXPECT_EQ(flow.BlockShownBy(block)->data.nodeText, broken);
 }
 
 TEST_F(DispatcherTest, IntegersReachTheControlsClampedAndComeBackAsTheControlsHoldThem)

@@ -25,8 +25,8 @@ class DocumentTest : public ::testing::Test {
     // Inserts a block of palette item after the first spot marker.
     FcObject* Insert(int item)
     {
-        CanvasModel& canvas = m_document.Canvas();
-        canvas.SelectExclusively(static_cast<TNormalSpot*>(m_document.Flows().Item(1))->Marker);
+        const CanvasModel& canvas = m_document.Canvas();
+        m_document.Select(static_cast<TNormalSpot*>(m_document.Flows().Item(1))->Marker->Id());
         m_document.InsertBlock(item);
         return canvas.SingleSelection();
     }
@@ -62,7 +62,7 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
 {
     FcObject* block = Insert(5);
     ASSERT_TRUE(m_document.TakeSnapshot());
-    const std::string node = block->CtrlNodeText;
+    const std::string node = m_document.Flows().BlockShownBy(block)->data.nodeText;
 
     m_document.ChangeBlock(block, node, std::nullopt);      // the same text
     m_document.DeleteBlock(m_document.Flows().StartObject); // not a block
@@ -72,7 +72,7 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
 
     const std::string changed = NodeText(5, {{"wait", Gbk(u8"三")}});
     m_document.ChangeBlock(block, changed, std::nullopt);
-    EXPECT_EQ(block->CtrlNodeText, changed);
+    EXPECT_EQ(m_document.Flows().BlockShownBy(block)->data.nodeText, changed);
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
     ASSERT_TRUE(modified);
@@ -84,7 +84,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
     FcObject* block = Insert(20);
     ASSERT_TRUE(m_document.TakeSnapshot());
     CaptionChange caption{true, Gbk(u8"表达式:x=1"), 40};
-    m_document.ChangeBlock(block, block->CtrlNodeText, caption);
+    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
     EXPECT_EQ(block->Text(), caption.caption);
     EXPECT_EQ(block->Height(), 40);
     auto* spotAfter = static_cast<TNormalSpot*>(m_document.Flows().Item(3));
@@ -95,7 +95,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
 TEST_F(DocumentTest, ASnapshotThatCannotDescribeTheFlowchartLeavesItModified)
 {
     FcObject* block = Insert(5);
-    block->CtrlNodeText = "<CtrlNode";
+    m_document.Flows().SetNodeText(block, "<CtrlNode");
     EXPECT_FALSE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.Snapshot());
     EXPECT_TRUE(m_document.IsModified());
@@ -148,7 +148,7 @@ TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
 TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
 {
     FlowList& flow = m_document.Flows();
-    CanvasModel& canvas = m_document.Canvas();
+    const CanvasModel& canvas = m_document.Canvas();
     Insert(5);
     m_document.Undo();
     EXPECT_EQ(canvas.SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
@@ -163,7 +163,7 @@ TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
 
     FcObject* block = canvas.SingleSelection();
     m_document.ChangeBlock(block, NodeText(5, {{"wait", "7"}}), std::nullopt);
-    canvas.ClearSelection();
+    m_document.ClearSelection();
     m_document.Undo();
     EXPECT_EQ(canvas.SingleSelection(), block);
 }
@@ -196,7 +196,7 @@ TEST_F(DocumentTest, NothingToUndoAfterClearingAndEditsThatChangeNothingAddNoSte
     QObject::connect(&m_document, &Document::historyChanged, [&] { ++announcements; });
     FcObject* block = Insert(5);
     EXPECT_EQ(announcements, 1);
-    m_document.ChangeBlock(block, block->CtrlNodeText, std::nullopt);
+    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
     m_document.DeleteBlock(m_document.Flows().EndObject);
     m_document.DeleteSelectedBlock();
     EXPECT_EQ(m_document.HistorySize(), 2u); // the insert and the last delete
@@ -205,6 +205,58 @@ TEST_F(DocumentTest, NothingToUndoAfterClearingAndEditsThatChangeNothingAddNoSte
     EXPECT_FALSE(m_document.CanRedo());
     m_document.Undo(); // nothing happens
     EXPECT_EQ(m_document.Flows().Count(), 3);
+}
+
+// The canvas widget's clicks and drags, and the selection the keys and links
+// make, reach the canvas through the document: the selection filter still
+// decides, a drag moves one object outside the history, and a removed
+// object's id selects nothing.
+TEST_F(DocumentTest, SelectionAndDragsGoThroughTheDocument)
+{
+    struct Scrolls : CanvasObserver {
+        explicit Scrolls(Document& document) : owner(document) { owner.AttachView(this); }
+        ~Scrolls() override { owner.AttachView(nullptr); }
+        void CanvasChanged() override { ++changes; }
+        void CanvasScrollIntoView(const FcRect& rect) override { shown.push_back(rect); }
+        int changes = 0;
+        std::vector<FcRect> shown;
+        Document& owner;
+    } view{m_document};
+    const CanvasModel& canvas = m_document.Canvas();
+    FcObject* block = Insert(5);
+    const FcObject* marker = static_cast<TNormalSpot*>(m_document.Flows().Item(1))->Marker;
+
+    m_document.ClickSelect(m_document.Flows().StartObject->Id()); // a terminal: refused
+    EXPECT_EQ(canvas.SingleSelection(), nullptr);
+    m_document.ClickSelect(marker->Id());
+    EXPECT_EQ(canvas.SingleSelection(), marker);
+    m_document.ClearSelection();
+    EXPECT_EQ(canvas.SelectedCount(), 0);
+
+    m_document.Select(block->Id());
+    EXPECT_EQ(canvas.SingleSelection(), block);
+    view.shown.clear();
+    m_document.ScrollIntoView(block->Id());
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_EQ(view.shown[0].top, block->Top());
+
+    const size_t steps = m_document.HistorySize();
+    const int changes = view.changes;
+    m_document.MoveObject(block->Id(), 300, 400);
+    EXPECT_EQ(block->Left(), 300);
+    EXPECT_EQ(block->Top(), 400);
+    EXPECT_EQ(view.changes, changes + 1); // one repaint for the whole move
+    EXPECT_EQ(m_document.HistorySize(), steps);
+
+    const ObjectId gone = block->Id();
+    m_document.DeleteSelectedBlock();
+    const size_t scrolls = view.shown.size();
+    m_document.Select(marker->Id());
+    m_document.Select(gone);
+    EXPECT_EQ(canvas.SingleSelection(), nullptr);
+    m_document.MoveObject(gone, 1, 1); // nothing to move
+    m_document.ScrollIntoView(gone);
+    EXPECT_EQ(view.shown.size(), scrolls);
 }
 
 } // namespace

@@ -64,17 +64,19 @@ void PrintTo(const Shape& shape, std::ostream* out)
          << shape.rect.height << " \"" << FromGbk(shape.text).toStdString() << "\" " << shape.node;
 }
 
-Shape ShapeOf(const FcObject& object)
+Shape ShapeOf(const FlowList& flow, const FcObject& object)
 {
-    return {object.TypeCode, object.Rect(), object.Text(), object.CtrlNodeText, object.ShapeKind()};
+    const auto* block = flow.BlockShownBy(&object);
+    return {flow.KindOf(&object), object.Rect(), object.Text(), block ? block->data.nodeText : std::string(),
+            object.ShapeKind()};
 }
 
-// Every object of the canvas in drawing order.
-std::vector<Shape> Shapes(const CanvasModel& canvas)
+// Every object of the flowchart's canvas in drawing order.
+std::vector<Shape> Shapes(const FlowList& flow)
 {
     std::vector<Shape> shapes;
-    for (const auto& object : canvas.Objects())
-        shapes.push_back(ShapeOf(*object));
+    for (const auto& object : flow.Canvas().Objects())
+        shapes.push_back(ShapeOf(flow, *object));
     return shapes;
 }
 
@@ -85,10 +87,10 @@ std::vector<Shape> ColumnShapes(const FlowList& flow)
     for (const auto& item : flow.Items()) {
         if (item->Class() == ItemClass::NormalSpot) {
             const auto& spot = static_cast<const TNormalSpot&>(*item);
-            shapes.push_back(ShapeOf(*spot.Base));
-            shapes.push_back(ShapeOf(*spot.Marker));
+            shapes.push_back(ShapeOf(flow, *spot.Base));
+            shapes.push_back(ShapeOf(flow, *spot.Marker));
         } else {
-            shapes.push_back(ShapeOf(*static_cast<const PanelItem&>(*item).Object));
+            shapes.push_back(ShapeOf(flow, *static_cast<const PanelItem&>(*item).Object));
         }
     }
     return shapes;
@@ -112,7 +114,7 @@ class DocumentReplaceTest : public ::testing::Test {
     // Inserts a block of palette item after the first spot marker.
     FcObject* Insert(int item)
     {
-        m_document.Canvas().SelectExclusively(FirstMarker());
+        m_document.Select(FirstMarker()->Id());
         m_document.InsertBlock(item);
         return m_document.Canvas().SingleSelection();
     }
@@ -135,7 +137,7 @@ TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
     RebuildFlowchart(opened.Flows(), project, kPhrases);
 
     EXPECT_EQ(m_document.Flows().Count(), 3 + 2 * static_cast<int>(blocks.size()));
-    EXPECT_EQ(Shapes(m_document.Canvas()), Shapes(opened.Canvas()));
+    EXPECT_EQ(Shapes(m_document.Flows()), Shapes(opened.Flows()));
     EXPECT_EQ(m_document.Flows().BlockRecords(), opened.Flows().BlockRecords());
     // Spot checks of the rule itself, so that a loader gone wrong cannot hide.
     const std::vector<BlockState> records = m_document.Flows().BlockRecords();
@@ -153,7 +155,7 @@ TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
 TEST_F(DocumentReplaceTest, OneRepaintForTheWholeColumnAndTheTopInView)
 {
     RepaintCounter view;
-    m_document.Canvas().SetView(&view);
+    m_document.AttachView(&view);
     m_document.ReplaceFlowchart(EveryKind(), kPhrases);
     EXPECT_EQ(view.repaints, 1);
     ASSERT_FALSE(view.scrolledTo.empty());
@@ -164,7 +166,7 @@ TEST_F(DocumentReplaceTest, OneRepaintForTheWholeColumnAndTheTopInView)
     view.repaints = 0;
     m_document.Redo();
     EXPECT_EQ(view.repaints, 1);
-    m_document.Canvas().SetView(nullptr);
+    m_document.AttachView(nullptr);
 }
 
 TEST_F(DocumentReplaceTest, UndoBringsBackTheColumnAndRedoTheImport)

@@ -49,7 +49,7 @@ class LoaderTest : public ::testing::Test {
     {
         std::vector<int32_t> kinds;
         for (const FcObject* object : m_flowchart.BlockObjects())
-            kinds.push_back(object->TypeCode);
+            kinds.push_back(m_flowchart.KindOf(object));
         return kinds;
     }
 
@@ -106,7 +106,7 @@ TEST_F(LoaderTest, ReadingVariationsLoadTheSame)
     // The second record's element keeps its own name.
     expected.replace(expected.find("<CtrlNode type=\"20\">"), 20, "<node type=\"20\">");
     expected.replace(expected.find("</CtrlNode>", expected.find("<node")), 11, "</node>");
-    EXPECT_EQ(Block(0)->CtrlNodeText, NodeText(1, {{"mode", "3"}, {"wait", "9"}}));
+    EXPECT_EQ(m_flowchart.BlockShownBy(Block(0))->data.nodeText, NodeText(1, {{"mode", "3"}, {"wait", "9"}}));
     EXPECT_EQ(Kinds(), (std::vector<int32_t>{bkZhiXing, bkBiaoDaShi}));
     std::string saved = Saved();
     EXPECT_EQ(saved, expected);
@@ -150,8 +150,8 @@ TEST_F(LoaderTest, InfraredAndLightBlocks)
     ASSERT_EQ(Kinds(), (std::vector<int32_t>{bkHongWai, bkGuangGan}));
     EXPECT_EQ(Block(0)->Text(), Gbk(u8"红外线"));
     EXPECT_EQ(Block(1)->Text(), Gbk(u8"光感"));
-    EXPECT_EQ(Block(0)->CtrlNodeText, NodeText(7, {}));
-    EXPECT_EQ(Block(1)->CtrlNodeText, NodeText(8, {{"level", "4"}}));
+    EXPECT_EQ(m_flowchart.BlockShownBy(Block(0))->data.nodeText, NodeText(7, {}));
+    EXPECT_EQ(m_flowchart.BlockShownBy(Block(1))->data.nodeText, NodeText(8, {{"level", "4"}}));
 }
 
 TEST_F(LoaderTest, VoiceCaptionsComeFromThePhraseList)
@@ -194,7 +194,7 @@ TEST_F(LoaderTest, ExpressionAndSubroutineCaptions)
     }));
     EXPECT_EQ(Block(0)->Text(), Gbk(u8"表达式:a<5"));
     EXPECT_EQ(Block(0)->Height(), 40);
-    EXPECT_EQ(Block(0)->CtrlNodeText, NodeText(20, {{"command", "a&lt;5"}}));
+    EXPECT_EQ(m_flowchart.BlockShownBy(Block(0))->data.nodeText, NodeText(20, {{"command", "a&lt;5"}}));
     EXPECT_EQ(Block(1)->Text(), Gbk(u8"子程序开始"));
     EXPECT_EQ(Block(1)->Height(), 32);
     EXPECT_EQ(Block(2)->Text(), Gbk(u8"调用子程序:a<b&c"));

@@ -96,7 +96,7 @@ TEST_F(ProjectFileTest, UnreadableNodeFailsTheBuildAndKeepsTheTarget)
 {
     m_flowchart.AppendBlock(5);
     m_flowchart.AppendBlock(5);
-    m_flowchart.LastAppendedObject->CtrlNodeText = "<CtrlNode type=\"5\">";
+    m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, "<CtrlNode type=\"5\">");
     XmlElement target;
     target.name = "kept";
     const Status status = BuildProjectDocument(m_flowchart, target);
@@ -109,9 +109,9 @@ TEST_F(ProjectFileTest, ValuesAreWrittenAsStored)
 {
     const std::string sub = Gbk(u8"前进") + "&amp;1";
     m_flowchart.AppendBlock(23);
-    m_flowchart.LastAppendedObject->CtrlNodeText = NodeText(23, {{"sub", sub}});
+    m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(23, {{"sub", sub}}));
     m_flowchart.AppendBlock(28);
-    m_flowchart.LastAppendedObject->CtrlNodeText = NodeText(28, {{"condition", "a&lt;5"}});
+    m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(28, {{"condition", "a&lt;5"}}));
     const std::string text = Serialised();
     EXPECT_NE(text.find("      <sub>" + sub + "</sub>\r\n"), std::string::npos);
     EXPECT_NE(text.find("      <condition>a&lt;5</condition>\r\n"), std::string::npos);
@@ -124,9 +124,9 @@ TEST_F(ProjectFileTest, EveryChangeChangesTheBytes)
     const std::string before = Serialised();
     EXPECT_EQ(Serialised(), before);
     FcObject* delay = m_flowchart.BlockObjects().front();
-    delay->CtrlNodeText = NodeText(5, {{"wait", "1"}});
+    m_flowchart.SetNodeText(delay, NodeText(5, {{"wait", "1"}}));
     EXPECT_NE(Serialised(), before);
-    delay->CtrlNodeText = NodeText(5, {{"wait", "0"}});
+    m_flowchart.SetNodeText(delay, NodeText(5, {{"wait", "0"}}));
     EXPECT_EQ(Serialised(), before);
     m_flowchart.AppendBlock(5);
     EXPECT_NE(Serialised(), before);
