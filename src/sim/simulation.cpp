@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace talvex::sim {
 
@@ -146,9 +147,27 @@ int32_t Simulation::ReadSensor(lang::Sensor sensor, int unit)
     case lang::Sensor::Pcx:
         return kSwitchReleased;
     case lang::Sensor::Adc:
+        if (unit >= 0 && unit < kFloorSensorCount && !(m_run.manualSet & (1u << unit)))
+            return FloorSensorNow(unit);
         return ReadAdc(unit);
     }
     return 0;
+}
+
+int Simulation::FloorSensorNow(int channel)
+{
+    const Pose& pose = m_run.body.GetPose();
+    // The same to the last bit: a pose that differs only in the sign of a
+    // zero is another pose here.
+    if (!m_floorLook.valid || std::memcmp(&pose, &m_floorLook.pose, sizeof(Pose)) != 0) {
+        m_floorLook.valid = true;
+        m_floorLook.pose = pose;
+        std::fill(std::begin(m_floorLook.grey), std::end(m_floorLook.grey), -1);
+    }
+    int& grey = m_floorLook.grey[channel];
+    if (grey < 0)
+        grey = m_run.body.FloorSensor(m_arena, channel);
+    return grey;
 }
 
 bool Simulation::StateChanged() const
