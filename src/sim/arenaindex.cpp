@@ -171,10 +171,37 @@ ArenaIndex::ArenaIndex(const Arena& arena)
         if (fits || cells == 1) {
             solid.Finish(m_solidStart, m_solid, [](uint32_t entry) { return entry; });
             paint.Finish(m_paintStart, m_paint, [&pieces](uint32_t entry) { return pieces[entry]; });
+            SumSolids();
             return;
         }
         cell *= 2;
     }
+}
+
+void ArenaIndex::SumSolids()
+{
+    const size_t stride = static_cast<size_t>(m_columns) + 1;
+    m_solidSum.assign(stride * (static_cast<size_t>(m_rows) + 1), 0);
+    for (int y = 0; y < m_rows; ++y) {
+        uint32_t row = 0;
+        for (int x = 0; x < m_columns; ++x) {
+            const size_t cell = CellOf(x, y);
+            row += m_solidStart[cell + 1] - m_solidStart[cell];
+            const size_t at = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
+            m_solidSum[at] = m_solidSum[at - stride] + row;
+        }
+    }
+}
+
+uint32_t ArenaIndex::SolidsIn(const Range& r) const
+{
+    const size_t stride = static_cast<size_t>(m_columns) + 1;
+    const size_t top = (static_cast<size_t>(r.y1) + 1) * stride;
+    const size_t bottom = static_cast<size_t>(r.y0) * stride;
+    const size_t right = static_cast<size_t>(r.x1) + 1;
+    const size_t left = static_cast<size_t>(r.x0);
+    // Unsigned wrap-around cancels out: the sum is the range's count.
+    return m_solidSum[top + right] - m_solidSum[top + left] - m_solidSum[bottom + right] + m_solidSum[bottom + left];
 }
 
 bool ArenaIndex::Describes(const Arena& arena) const
@@ -203,6 +230,8 @@ bool ArenaIndex::DiscHitsWall(const Arena& arena, Vec2 p, double radius) const
     if (DiscLeavesArena(arena, p, radius))
         return true;
     const Range r = CellsAround({p.x - radius, p.y - radius}, {p.x + radius, p.y + radius});
+    if (SolidsIn(r) == 0)
+        return false;
     for (int y = r.y0; y <= r.y1; ++y) {
         for (int x = r.x0; x <= r.x1; ++x) {
             const size_t cell = CellOf(x, y);

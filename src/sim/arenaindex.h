@@ -39,10 +39,13 @@ class ArenaIndex {
     };
 
     Range CellsAround(Vec2 min, Vec2 max) const;
+    void SumSolids();
     // The column and row holding a coordinate, brought into the grid.
     int ColumnOf(double x) const;
     int RowOf(double y) const;
     size_t CellOf(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_columns) + x; }
+    // How many solid entries the cells of the range hold together.
+    uint32_t SolidsIn(const Range& r) const;
 
     double m_width;
     double m_height;
@@ -57,6 +60,11 @@ class ArenaIndex {
     // order of the arena file within a cell.
     std::vector<uint32_t> m_solidStart;
     std::vector<uint32_t> m_solid;
+    // The solid entries of the cells up to a column and row, row by row with
+    // one more column and row in front (zeros): whether the cells around a
+    // disc hold any solid at all is four look-ups, and far from the walls
+    // (most steps) that is the whole answer.
+    std::vector<uint32_t> m_solidSum;
     std::vector<uint32_t> m_paintStart;
     std::vector<Paint> m_paint;
 };
