@@ -454,7 +454,7 @@ void Simulation::StartNote()
 
 void Simulation::ExecuteOne()
 {
-    const Action action = m_interpreter->Step();
+    const Action& action = m_interpreter->Step();
     ++m_run.statements;
     m_run.breakArmed = true;
     m_run.atBreakpoint = false;
