@@ -116,6 +116,15 @@ ArenaIndex::ArenaIndex(const Arena& arena)
         TableBuilder solid(cells);
         TableBuilder paint(cells);
         std::vector<Paint> pieces;
+        // A box around the paint with a margin far beyond any rounding of
+        // the exact tests, in floats rounded outwards.
+        auto piece = [](uint32_t mark, uint32_t segment, Vec2 min, Vec2 max, double half) {
+            constexpr double kMarginMm = 1;
+            const double reach = half + kMarginMm;
+            const auto down = [](double v) { return std::nextafter(static_cast<float>(v), -HUGE_VALF); };
+            const auto up = [](double v) { return std::nextafter(static_cast<float>(v), HUGE_VALF); };
+            return Paint{mark, segment, down(min.x - reach), down(min.y - reach), up(max.x + reach), up(max.y + reach)};
+        };
         bool fits = true;
 
         auto addBox = [&](TableBuilder& table, uint32_t entry, Vec2 min, Vec2 max) {
@@ -157,20 +166,25 @@ ArenaIndex::ArenaIndex(const Arena& arena)
         for (size_t m = 0; fits && m < m_marks; ++m) {
             const FloorMark& mark = arena.marks[m];
             if (mark.shape != FloorMark::Shape::kLine) {
-                pieces.push_back({static_cast<uint32_t>(m), 0});
+                pieces.push_back(piece(static_cast<uint32_t>(m), 0, mark.boundsMin, mark.boundsMax, 0));
                 addBox(paint, static_cast<uint32_t>(pieces.size() - 1), mark.boundsMin, mark.boundsMax);
                 fits = paint.Size() <= budget;
                 continue;
             }
             for (size_t s = 0; fits && s + 1 < mark.points.size(); ++s) {
-                pieces.push_back({static_cast<uint32_t>(m), static_cast<uint32_t>(s)});
+                const Vec2 a = mark.points[s];
+                const Vec2 b = mark.points[s + 1];
+                pieces.push_back(piece(static_cast<uint32_t>(m), static_cast<uint32_t>(s),
+                                       {std::min(a.x, b.x), std::min(a.y, b.y)},
+                                       {std::max(a.x, b.x), std::max(a.y, b.y)}, mark.width / 2));
                 fits = addBar(paint, static_cast<uint32_t>(pieces.size() - 1), mark.points[s], mark.points[s + 1],
                               mark.width / 2, budget);
             }
         }
         if (fits || cells == 1) {
             solid.Finish(m_solidStart, m_solid, [](uint32_t entry) { return entry; });
-            paint.Finish(m_paintStart, m_paint, [&pieces](uint32_t entry) { return pieces[entry]; });
+            paint.Finish(m_paintStart, m_paint, [](uint32_t entry) { return entry; });
+            m_pieces = std::move(pieces);
             SumSolids();
             return;
         }
@@ -255,7 +269,9 @@ int ArenaIndex::FloorGreyAt(const Arena& arena, Vec2 p) const
     // Later marks paint over earlier ones, and a cell keeps the file's order:
     // the last piece that covers p decides.
     for (uint32_t k = m_paintStart[cell + 1]; k > m_paintStart[cell]; --k) {
-        const Paint& piece = m_paint[k - 1];
+        const Paint& piece = m_pieces[m_paint[k - 1]];
+        if (p.x < piece.minX || p.y < piece.minY || p.x > piece.maxX || p.y > piece.maxY)
+            continue;
         const FloorMark& mark = arena.marks[piece.mark];
         if (mark.shape == FloorMark::Shape::kLine ? LineSegmentCovers(mark, piece.segment, p) : AreaCovers(mark, p))
             return mark.grey;

@@ -32,10 +32,13 @@ class ArenaIndex {
         int x0, y0, x1, y1; // cells, inclusive
     };
     // A piece of floor paint: a mark, and for a line the segment from its
-    // corner `segment` to the next.
+    // corner `segment` to the next; with a box around it a little larger
+    // than the paint (rounded outwards), so that a point outside the box is
+    // passed over without the exact test or a look at the mark.
     struct Paint {
         uint32_t mark;
         uint32_t segment;
+        float minX, minY, maxX, maxY;
     };
 
     Range CellsAround(Vec2 min, Vec2 max) const;
@@ -66,7 +69,8 @@ class ArenaIndex {
     // (most steps) that is the whole answer.
     std::vector<uint32_t> m_solidSum;
     std::vector<uint32_t> m_paintStart;
-    std::vector<Paint> m_paint;
+    std::vector<uint32_t> m_paint; // into m_pieces
+    std::vector<Paint> m_pieces;
 };
 
 } // namespace talvex::sim
