@@ -224,14 +224,30 @@ bool ArenaIndex::Describes(const Arena& arena) const
            arena.obstacles.size() == m_obstacles && arena.marks.size() == m_marks;
 }
 
+namespace {
+
+// floor(q) brought into 0..last, without the floor: below 0 (or not a
+// number) is 0, from the last whole number on is the last, and in between
+// cutting off the fraction is the floor.
+int CellIndex(double q, int last)
+{
+    if (!(q >= 0))
+        return 0;
+    if (q >= last)
+        return last;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
 int ArenaIndex::ColumnOf(double x) const
 {
-    return static_cast<int>(std::clamp(std::floor(x / m_cell), 0.0, static_cast<double>(m_columns - 1)));
+    return CellIndex(x / m_cell, m_columns - 1);
 }
 
 int ArenaIndex::RowOf(double y) const
 {
-    return static_cast<int>(std::clamp(std::floor(y / m_cell), 0.0, static_cast<double>(m_rows - 1)));
+    return CellIndex(y / m_cell, m_rows - 1);
 }
 
 ArenaIndex::Range ArenaIndex::CellsAround(Vec2 min, Vec2 max) const

@@ -267,8 +267,12 @@ void Simulation::AdvancePhysics(int64_t targetUs)
             TrackPath();
         for (int i = 0; i < kServoCount; ++i) {
             const double target = m_run.outputs.servoTarget[i] * kServoDegreesPerPosition;
-            const double most = m_run.outputs.servoSpeed * kServoDegPerSPerSpeed * kPhysicsStepS;
             double& deg = m_run.outputs.servoDeg[i];
+            // A servo on its target stays there to the bit (it never holds
+            // -0, the one value adding 0 would change).
+            if (deg == target)
+                continue;
+            const double most = m_run.outputs.servoSpeed * kServoDegPerSPerSpeed * kPhysicsStepS;
             deg += std::clamp(target - deg, -most, most);
         }
         if (m_run.body.Switches() != before) {
@@ -325,9 +329,11 @@ void Simulation::Advance(int64_t targetUs, int64_t statementsAtTarget, bool brea
                 stop = std::min(stop, m_options.clapsMs[m_run.nextClap] * kUsPerMs);
             if (stop <= m_run.nowUs)
                 return;
-            AdvancePhysics(stop);
+            // Most statements end within a step of the motion.
+            if (m_run.physicsUs + kPhysicsStepUs <= stop)
+                AdvancePhysics(stop);
             m_run.nowUs = stop;
-            if (m_run.nowUs == m_run.busyUntilUs)
+            if (m_run.nowUs == m_run.busyUntilUs && m_run.completion != Completion::kNone)
                 Complete();
             continue;
         }
