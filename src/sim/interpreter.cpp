@@ -92,13 +92,6 @@ void Interpreter::SetState(const State& state)
     m_ended = state.ended;
 }
 
-Action& Interpreter::Begin(int line)
-{
-    m_action.kind = Action::Kind::kNone;
-    m_action.line = line;
-    return m_action;
-}
-
 const Action& Interpreter::Fail(int line, const std::string& utf8Text)
 {
     m_ended = true;
@@ -118,6 +111,18 @@ const char* Interpreter::Evaluate(ExprId expr, int32_t& value)
     int32_t* const bottom = m_stack.data();
     int32_t* top = bottom; // one past the last value
     const ExprId first = nodes[expr].first;
+    // A lone literal or variable (a count, a motor value, "a=0"): its value,
+    // as the walk below would find it.
+    if (first == expr && nodes[expr].decides == kNone) {
+        if (nodes[expr].kind == ExprKind::Number) {
+            value = nodes[expr].value;
+            return nullptr;
+        }
+        if (nodes[expr].kind == ExprKind::Variable) {
+            value = variables[nodes[expr].value];
+            return nullptr;
+        }
+    }
     for (ExprId i = first < 0 ? expr : first; i <= expr; ++i) {
         const Node& e = nodes[i];
         int32_t v = 0;

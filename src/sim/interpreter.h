@@ -97,7 +97,12 @@ class Interpreter {
     const Action& Enter(const lang::Statement& statement, size_t branch, int32_t remaining, int line);
     const Action& Fail(int line, const std::string& utf8Text);
     // Starts the step's action: no command, on the line.
-    Action& Begin(int line);
+    Action& Begin(int line)
+    {
+        m_action.kind = Action::Kind::kNone;
+        m_action.line = line;
+        return m_action;
+    }
 
     const lang::Program& m_program;
     SensorReader m_read;

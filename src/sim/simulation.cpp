@@ -339,7 +339,7 @@ void Simulation::Advance(int64_t targetUs, int64_t statementsAtTarget, bool brea
         }
         if (m_run.nowUs >= targetUs && m_run.statements >= statementsAtTarget)
             return;
-        if (breakpoints && StopsHere()) {
+        if (breakpoints && !m_breakpoints.empty() && StopsHere()) {
             m_run.atBreakpoint = true;
             m_run.breakArmed = false;
             return;
