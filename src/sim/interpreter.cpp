@@ -92,7 +92,7 @@ void Interpreter::SetState(const State& state)
     m_ended = state.ended;
 }
 
-const Action& Interpreter::Fail(int line, const std::string& utf8Text)
+const Action& Interpreter::Fail(int line, const char* utf8Text)
 {
     m_ended = true;
     m_frames.clear();

@@ -95,7 +95,9 @@ class Interpreter {
     const Action& RunStatement(lang::StmtId id);
     const Action& FinishBody();
     const Action& Enter(const lang::Statement& statement, size_t branch, int32_t remaining, int line);
-    const Action& Fail(int line, const std::string& utf8Text);
+    // Ends the run with an error on the line. Rare, and kept out of line with
+    // its text's building, so that the statements' hot paths stay lean.
+    [[gnu::cold, gnu::noinline]] const Action& Fail(int line, const char* utf8Text);
     // Starts the step's action: no command, on the line.
     Action& Begin(int line)
     {
