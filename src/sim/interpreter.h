@@ -79,7 +79,7 @@ class Interpreter {
 
   private:
     // An expression node as the evaluation needs it, made once from the
-    // program's: a third of the size, literals already wrapped, and the
+    // program's: under half the size, literals already wrapped, and the
     // && or || whose left operand it is, if any.
     struct Node {
         lang::ExprKind kind;
