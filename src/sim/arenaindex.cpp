@@ -116,6 +116,15 @@ ArenaIndex::ArenaIndex(const Arena& arena)
         TableBuilder solid(cells);
         TableBuilder paint(cells);
         std::vector<Paint> pieces;
+        // A box around the paint with a margin far beyond any rounding of
+        // the exact tests, in floats rounded outwards.
+        auto piece = [](uint32_t mark, uint32_t segment, Vec2 min, Vec2 max, double half) {
+            constexpr double kMarginMm = 1;
+            const double reach = half + kMarginMm;
+            const auto down = [](double v) { return std::nextafter(static_cast<float>(v), -HUGE_VALF); };
+            const auto up = [](double v) { return std::nextafter(static_cast<float>(v), HUGE_VALF); };
+            return Paint{mark, segment, down(min.x - reach), down(min.y - reach), up(max.x + reach), up(max.y + reach)};
+        };
         bool fits = true;
 
         auto addBox = [&](TableBuilder& table, uint32_t entry, Vec2 min, Vec2 max) {
@@ -157,24 +166,56 @@ ArenaIndex::ArenaIndex(const Arena& arena)
         for (size_t m = 0; fits && m < m_marks; ++m) {
             const FloorMark& mark = arena.marks[m];
             if (mark.shape != FloorMark::Shape::kLine) {
-                pieces.push_back({static_cast<uint32_t>(m), 0});
+                pieces.push_back(piece(static_cast<uint32_t>(m), 0, mark.boundsMin, mark.boundsMax, 0));
                 addBox(paint, static_cast<uint32_t>(pieces.size() - 1), mark.boundsMin, mark.boundsMax);
                 fits = paint.Size() <= budget;
                 continue;
             }
             for (size_t s = 0; fits && s + 1 < mark.points.size(); ++s) {
-                pieces.push_back({static_cast<uint32_t>(m), static_cast<uint32_t>(s)});
+                const Vec2 a = mark.points[s];
+                const Vec2 b = mark.points[s + 1];
+                pieces.push_back(piece(static_cast<uint32_t>(m), static_cast<uint32_t>(s),
+                                       {std::min(a.x, b.x), std::min(a.y, b.y)},
+                                       {std::max(a.x, b.x), std::max(a.y, b.y)}, mark.width / 2));
                 fits = addBar(paint, static_cast<uint32_t>(pieces.size() - 1), mark.points[s], mark.points[s + 1],
                               mark.width / 2, budget);
             }
         }
         if (fits || cells == 1) {
             solid.Finish(m_solidStart, m_solid, [](uint32_t entry) { return entry; });
-            paint.Finish(m_paintStart, m_paint, [&pieces](uint32_t entry) { return pieces[entry]; });
+            paint.Finish(m_paintStart, m_paint, [](uint32_t entry) { return entry; });
+            m_pieces = std::move(pieces);
+            SumSolids();
             return;
         }
         cell *= 2;
     }
+}
+
+void ArenaIndex::SumSolids()
+{
+    const size_t stride = static_cast<size_t>(m_columns) + 1;
+    m_solidSum.assign(stride * (static_cast<size_t>(m_rows) + 1), 0);
+    for (int y = 0; y < m_rows; ++y) {
+        uint32_t row = 0;
+        for (int x = 0; x < m_columns; ++x) {
+            const size_t cell = CellOf(x, y);
+            row += m_solidStart[cell + 1] - m_solidStart[cell];
+            const size_t at = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
+            m_solidSum[at] = m_solidSum[at - stride] + row;
+        }
+    }
+}
+
+uint32_t ArenaIndex::SolidsIn(const Range& r) const
+{
+    const size_t stride = static_cast<size_t>(m_columns) + 1;
+    const size_t top = (static_cast<size_t>(r.y1) + 1) * stride;
+    const size_t bottom = static_cast<size_t>(r.y0) * stride;
+    const size_t right = static_cast<size_t>(r.x1) + 1;
+    const size_t left = static_cast<size_t>(r.x0);
+    // Unsigned wrap-around cancels out: the sum is the range's count.
+    return m_solidSum[top + right] - m_solidSum[top + left] - m_solidSum[bottom + right] + m_solidSum[bottom + left];
 }
 
 bool ArenaIndex::Describes(const Arena& arena) const
@@ -183,14 +224,30 @@ bool ArenaIndex::Describes(const Arena& arena) const
            arena.obstacles.size() == m_obstacles && arena.marks.size() == m_marks;
 }
 
+namespace {
+
+// floor(q) brought into 0..last, without the floor: below 0 (or not a
+// number) is 0, from the last whole number on is the last, and in between
+// cutting off the fraction is the floor.
+int CellIndex(double q, int last)
+{
+    if (!(q >= 0))
+        return 0;
+    if (q >= last)
+        return last;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
 int ArenaIndex::ColumnOf(double x) const
 {
-    return static_cast<int>(std::clamp(std::floor(x / m_cell), 0.0, static_cast<double>(m_columns - 1)));
+    return CellIndex(x / m_cell, m_columns - 1);
 }
 
 int ArenaIndex::RowOf(double y) const
 {
-    return static_cast<int>(std::clamp(std::floor(y / m_cell), 0.0, static_cast<double>(m_rows - 1)));
+    return CellIndex(y / m_cell, m_rows - 1);
 }
 
 ArenaIndex::Range ArenaIndex::CellsAround(Vec2 min, Vec2 max) const
@@ -203,6 +260,8 @@ bool ArenaIndex::DiscHitsWall(const Arena& arena, Vec2 p, double radius) const
     if (DiscLeavesArena(arena, p, radius))
         return true;
     const Range r = CellsAround({p.x - radius, p.y - radius}, {p.x + radius, p.y + radius});
+    if (SolidsIn(r) == 0)
+        return false;
     for (int y = r.y0; y <= r.y1; ++y) {
         for (int x = r.x0; x <= r.x1; ++x) {
             const size_t cell = CellOf(x, y);
@@ -226,7 +285,9 @@ int ArenaIndex::FloorGreyAt(const Arena& arena, Vec2 p) const
     // Later marks paint over earlier ones, and a cell keeps the file's order:
     // the last piece that covers p decides.
     for (uint32_t k = m_paintStart[cell + 1]; k > m_paintStart[cell]; --k) {
-        const Paint& piece = m_paint[k - 1];
+        const Paint& piece = m_pieces[m_paint[k - 1]];
+        if (p.x < piece.minX || p.y < piece.minY || p.x > piece.maxX || p.y > piece.maxY)
+            continue;
         const FloorMark& mark = arena.marks[piece.mark];
         if (mark.shape == FloorMark::Shape::kLine ? LineSegmentCovers(mark, piece.segment, p) : AreaCovers(mark, p))
             return mark.grey;

@@ -32,17 +32,23 @@ class ArenaIndex {
         int x0, y0, x1, y1; // cells, inclusive
     };
     // A piece of floor paint: a mark, and for a line the segment from its
-    // corner `segment` to the next.
+    // corner `segment` to the next; with a box around it a little larger
+    // than the paint (rounded outwards), so that a point outside the box is
+    // passed over without the exact test or a look at the mark.
     struct Paint {
         uint32_t mark;
         uint32_t segment;
+        float minX, minY, maxX, maxY;
     };
 
     Range CellsAround(Vec2 min, Vec2 max) const;
+    void SumSolids();
     // The column and row holding a coordinate, brought into the grid.
     int ColumnOf(double x) const;
     int RowOf(double y) const;
     size_t CellOf(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_columns) + x; }
+    // How many solid entries the cells of the range hold together.
+    uint32_t SolidsIn(const Range& r) const;
 
     double m_width;
     double m_height;
@@ -57,8 +63,14 @@ class ArenaIndex {
     // order of the arena file within a cell.
     std::vector<uint32_t> m_solidStart;
     std::vector<uint32_t> m_solid;
+    // The solid entries of the cells up to a column and row, row by row with
+    // one more column and row in front (zeros): whether the cells around a
+    // disc hold any solid at all is four look-ups, and far from the walls
+    // (most steps) that is the whole answer.
+    std::vector<uint32_t> m_solidSum;
     std::vector<uint32_t> m_paintStart;
-    std::vector<Paint> m_paint;
+    std::vector<uint32_t> m_paint; // into m_pieces
+    std::vector<Paint> m_pieces;
 };
 
 } // namespace talvex::sim

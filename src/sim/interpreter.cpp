@@ -29,18 +29,52 @@ const lang::CommandInfo* InfoOf(lang::Command command, int unit)
 
 } // namespace
 
+namespace {
+
+constexpr const char* kBadExpressionText = "这一行的表达式有错, 无法计算";
+
+} // namespace
+
 Interpreter::Interpreter(const lang::Program& program, SensorReader reader)
-    : m_program(program), m_read(std::move(reader)), m_variables(kVariableCount, 0),
-      m_shortCircuit(program.exprs.size(), kNone)
+    : m_program(program), m_read(std::move(reader)), m_variables(kVariableCount, 0)
 {
+    m_nodes.reserve(program.exprs.size());
+    size_t deepest = 1;
+    for (size_t i = 0; i < program.exprs.size(); ++i) {
+        const Expr& e = program.exprs[i];
+        Node node{e.kind, e.op, e.sensor, 0, kNone, e.first};
+        switch (e.kind) {
+        case ExprKind::Number:
+            node.value = lang::Wrap(e.value);
+            break;
+        case ExprKind::Variable:
+            // A variable out of range reads 0: a literal 0.
+            if (e.variable >= 0 && e.variable < kVariableCount) {
+                node.value = e.variable;
+                m_used |= 1u << e.variable;
+            } else {
+                node.kind = ExprKind::Number;
+            }
+            break;
+        case ExprKind::Sensor:
+            node.value = e.unit;
+            break;
+        case ExprKind::Unary:
+        case ExprKind::Binary:
+            break;
+        }
+        m_nodes.push_back(node);
+        // An evaluation pushes at most one value for each node it walks.
+        if (e.first >= 0 && static_cast<size_t>(e.first) <= i)
+            deepest = std::max(deepest, i - static_cast<size_t>(e.first) + 1);
+    }
     for (size_t i = 0; i < program.exprs.size(); ++i) {
         const Expr& e = program.exprs[i];
         if (e.kind == ExprKind::Binary && (e.op == Op::And || e.op == Op::Or) && e.lhs >= 0 &&
-            static_cast<size_t>(e.lhs) < m_shortCircuit.size())
-            m_shortCircuit[static_cast<size_t>(e.lhs)] = static_cast<ExprId>(i);
-        if (e.kind == ExprKind::Variable && e.variable >= 0 && e.variable < kVariableCount)
-            m_used |= 1u << e.variable;
+            static_cast<size_t>(e.lhs) < m_nodes.size())
+            m_nodes[static_cast<size_t>(e.lhs)].decides = static_cast<ExprId>(i);
     }
+    m_stack.resize(deepest);
     m_info.reserve(program.statements.size());
     for (const Statement& s : program.statements) {
         if (s.kind == StmtKind::Assign && s.variable >= 0 && s.variable < kVariableCount)
@@ -58,81 +92,84 @@ void Interpreter::SetState(const State& state)
     m_ended = state.ended;
 }
 
-Action Interpreter::Fail(int line, const std::string& utf8Text)
+const Action& Interpreter::Fail(int line, const char* utf8Text)
 {
     m_ended = true;
     m_frames.clear();
-    Action action;
+    Action& action = Begin(line);
     action.kind = Action::Kind::kError;
-    action.line = line;
     action.message = Gbk("第" + std::to_string(line) + "行: " + utf8Text);
     return action;
 }
 
-bool Interpreter::Evaluate(ExprId expr, int32_t& value, std::string& error)
+const char* Interpreter::Evaluate(ExprId expr, int32_t& value)
 {
-    if (expr < 0 || static_cast<size_t>(expr) >= m_program.exprs.size()) {
-        error = "这一行的表达式有错, 无法计算";
-        return false;
+    if (expr < 0 || static_cast<size_t>(expr) >= m_nodes.size())
+        return kBadExpressionText;
+    const Node* nodes = m_nodes.data();
+    const int32_t* variables = m_variables.data();
+    int32_t* const bottom = m_stack.data();
+    int32_t* top = bottom; // one past the last value
+    const ExprId first = nodes[expr].first;
+    // A lone literal or variable (a count, a motor value, "a=0"): its value,
+    // as the walk below would find it.
+    if (first == expr && nodes[expr].decides == kNone) {
+        if (nodes[expr].kind == ExprKind::Number) {
+            value = nodes[expr].value;
+            return nullptr;
+        }
+        if (nodes[expr].kind == ExprKind::Variable) {
+            value = variables[nodes[expr].value];
+            return nullptr;
+        }
     }
-    m_stack.clear();
-    const ExprId first = m_program.exprs[static_cast<size_t>(expr)].first;
     for (ExprId i = first < 0 ? expr : first; i <= expr; ++i) {
-        const Expr& e = m_program.exprs[static_cast<size_t>(i)];
+        const Node& e = nodes[i];
         int32_t v = 0;
         switch (e.kind) {
         case ExprKind::Number:
-            v = lang::Wrap(e.value);
+            v = e.value;
             break;
         case ExprKind::Variable:
-            v = e.variable >= 0 && e.variable < kVariableCount ? m_variables[static_cast<size_t>(e.variable)] : 0;
+            v = variables[e.value];
             break;
         case ExprKind::Sensor:
-            v = lang::Wrap(m_read(e.sensor, e.unit));
+            v = lang::Wrap(m_read(e.sensor, e.value));
             break;
         case ExprKind::Unary:
-            if (m_stack.empty()) {
-                error = "这一行的表达式有错, 无法计算";
-                return false;
-            }
-            v = lang::ApplyUnary(e.op, m_stack.back());
-            m_stack.pop_back();
+            if (top == bottom)
+                return kBadExpressionText;
+            --top;
+            v = lang::ApplyUnary(e.op, *top);
             break;
         case ExprKind::Binary: {
-            if (m_stack.size() < 2) {
-                error = "这一行的表达式有错, 无法计算";
-                return false;
-            }
-            const int32_t b = m_stack.back();
-            m_stack.pop_back();
-            const int32_t a = m_stack.back();
-            m_stack.pop_back();
-            if ((e.op == Op::Div || e.op == Op::Mod) && b == 0) {
-                error = lang::kDivisionByZeroText;
-                return false;
-            }
+            if (top - bottom < 2)
+                return kBadExpressionText;
+            top -= 2;
+            const int32_t a = top[0];
+            const int32_t b = top[1];
+            if ((e.op == Op::Div || e.op == Op::Mod) && b == 0)
+                return lang::kDivisionByZeroText;
             v = lang::ApplyBinary(e.op, a, b);
             break;
         }
         }
-        const ExprId parent = m_shortCircuit[static_cast<size_t>(i)];
+        const ExprId parent = e.decides;
         if (parent != kNone && parent <= expr) {
-            const Op op = m_program.exprs[static_cast<size_t>(parent)].op;
+            const Op op = nodes[parent].op;
             if ((op == Op::And && v == 0) || (op == Op::Or && v != 0)) {
                 // The left operand decides: the right one is not evaluated.
-                m_stack.push_back(op == Op::Or ? 1 : 0);
+                *top++ = op == Op::Or ? 1 : 0;
                 i = parent;
                 continue;
             }
         }
-        m_stack.push_back(v);
+        *top++ = v;
     }
-    if (m_stack.size() != 1) {
-        error = "这一行的表达式有错, 无法计算";
-        return false;
-    }
-    value = m_stack.back();
-    return true;
+    if (top - bottom != 1)
+        return kBadExpressionText;
+    value = *bottom;
+    return nullptr;
 }
 
 int Interpreter::NextLine() const
@@ -152,12 +189,12 @@ int Interpreter::NextLine() const
     return branch.closeLine > 0 ? branch.closeLine : branch.headLine;
 }
 
-Action Interpreter::Step()
+const Action& Interpreter::Step()
 {
     m_changed = 0;
     if (m_ended || m_frames.empty()) {
         m_ended = true;
-        Action action;
+        Action& action = Begin(0);
         action.kind = Action::Kind::kEnd;
         return action;
     }
@@ -168,33 +205,30 @@ Action Interpreter::Step()
     return RunStatement(id);
 }
 
-Action Interpreter::Enter(const Statement& statement, size_t branch, int32_t remaining, int line)
+const Action& Interpreter::Enter(const Statement& statement, size_t branch, int32_t remaining, int line)
 {
-    Action action;
-    action.line = line;
     Frame frame;
     frame.body = &statement.branches[branch].body;
     frame.owner = static_cast<StmtId>(&statement - m_program.statements.data());
     frame.branch = branch;
     frame.remaining = remaining;
     m_frames.push_back(frame);
-    return action;
+    return Begin(line);
 }
 
-Action Interpreter::FinishBody()
+const Action& Interpreter::FinishBody()
 {
     Frame& frame = m_frames.back();
     if (frame.owner == kNone) {
         m_ended = true;
         m_frames.clear();
-        Action action;
+        Action& action = Begin(0);
         action.kind = Action::Kind::kEnd;
         return action;
     }
     const Statement& owner = m_program.statements[static_cast<size_t>(frame.owner)];
     const Branch& branch = owner.branches[frame.branch];
-    Action action;
-    action.line = branch.closeLine > 0 ? branch.closeLine : branch.headLine;
+    Action& action = Begin(branch.closeLine > 0 ? branch.closeLine : branch.headLine);
     switch (owner.kind) {
     case StmtKind::Loop:
         if (frame.remaining > 0) {
@@ -207,10 +241,9 @@ Action Interpreter::FinishBody()
         frame.next = 0;
         return action;
     case StmtKind::While: {
-        std::string error;
         int32_t value = 0;
         action.line = branch.headLine;
-        if (!Evaluate(branch.expr, value, error))
+        if (const char* error = Evaluate(branch.expr, value))
             return Fail(branch.headLine, error);
         if (value != 0) {
             frame.next = 0;
@@ -225,18 +258,16 @@ Action Interpreter::FinishBody()
     return action;
 }
 
-Action Interpreter::RunStatement(StmtId id)
+const Action& Interpreter::RunStatement(StmtId id)
 {
     const Statement& s = m_program.statements[static_cast<size_t>(id)];
-    Action action;
-    action.line = s.line;
-    std::string error;
+    Action& action = Begin(s.line);
     switch (s.kind) {
     case StmtKind::Empty:
         return action;
     case StmtKind::Assign: {
         int32_t value = 0;
-        if (!Evaluate(s.value, value, error))
+        if (const char* error = Evaluate(s.value, value))
             return Fail(s.line, error);
         if (s.variable < 0 || s.variable >= kVariableCount)
             return Fail(s.line, "没有这个变量");
@@ -250,26 +281,28 @@ Action Interpreter::RunStatement(StmtId id)
         const lang::CommandInfo* info = m_info[static_cast<size_t>(id)];
         if (!info || static_cast<int>(s.args.size()) != info->argCount || s.args.size() > 6)
             return Fail(s.line, "机器人无法执行这条语句");
+        int32_t args[6] = {};
+        for (size_t i = 0; i < s.args.size(); ++i) {
+            int32_t value = 0;
+            if (const char* error = Evaluate(s.args[i], value))
+                return Fail(s.line, error);
+            // The robot brings an argument out of its range to the nearest bound.
+            const lang::ArgRange range = info->ranges[i];
+            args[i] = std::clamp(value, range.min, range.max);
+        }
         action.kind = Action::Kind::kCommand;
         action.command = s.command;
         action.unit = s.unit;
         action.argCount = info->argCount;
         action.notes = &s.notes;
-        for (size_t i = 0; i < s.args.size(); ++i) {
-            int32_t value = 0;
-            if (!Evaluate(s.args[i], value, error))
-                return Fail(s.line, error);
-            // The robot brings an argument out of its range to the nearest bound.
-            const lang::ArgRange range = info->ranges[i];
-            action.args[i] = std::clamp(value, range.min, range.max);
-        }
+        std::copy(std::begin(args), std::end(args), action.args);
         return action;
     }
     case StmtKind::Loop: {
         if (s.branches.empty())
             return Fail(s.line, "机器人无法执行这条语句");
         int32_t count = 0;
-        if (!Evaluate(s.branches[0].expr, count, error))
+        if (const char* error = Evaluate(s.branches[0].expr, count))
             return Fail(s.line, error);
         if (count <= 0)
             return action;
@@ -283,7 +316,7 @@ Action Interpreter::RunStatement(StmtId id)
         if (s.branches.empty())
             return Fail(s.line, "机器人无法执行这条语句");
         int32_t value = 0;
-        if (!Evaluate(s.branches[0].expr, value, error))
+        if (const char* error = Evaluate(s.branches[0].expr, value))
             return Fail(s.line, error);
         return value != 0 ? Enter(s, 0, 0, s.line) : action;
     }
@@ -293,7 +326,7 @@ Action Interpreter::RunStatement(StmtId id)
             if (branch.isElse)
                 return Enter(s, b, 0, s.line);
             int32_t value = 0;
-            if (!Evaluate(branch.expr, value, error))
+            if (const char* error = Evaluate(branch.expr, value))
                 return Fail(branch.headLine, error);
             if (value != 0)
                 return Enter(s, b, 0, s.line);

@@ -13,7 +13,9 @@ namespace talvex::sim {
 // The variables "a".."z".
 constexpr int kVariableCount = 26;
 
-// What one step of the program asks of the robot.
+// What one step of the program asks of the robot. Besides kind and line,
+// only the fields of its kind hold: command, unit, args, argCount and notes
+// for kCommand, message for kError.
 struct Action {
     enum class Kind {
         kNone,    // a statement that only computes (assignment, loop head...)
@@ -44,7 +46,8 @@ class Interpreter {
     // The program must outlive the interpreter.
     Interpreter(const lang::Program& program, SensorReader reader);
 
-    Action Step();
+    // Runs the next statement; what it asks holds until the next Step.
+    const Action& Step();
 
     // The line of the statement the next Step runs; 0 before the first and
     // after the end.
@@ -75,22 +78,45 @@ class Interpreter {
     void SetState(const State& state);
 
   private:
-    bool Evaluate(lang::ExprId expr, int32_t& value, std::string& error);
-    Action RunStatement(lang::StmtId id);
-    Action FinishBody();
-    Action Enter(const lang::Statement& statement, size_t branch, int32_t remaining, int line);
-    Action Fail(int line, const std::string& utf8Text);
+    // An expression node as the evaluation needs it, made once from the
+    // program's: under half the size, literals already wrapped, and the
+    // && or || whose left operand it is, if any.
+    struct Node {
+        lang::ExprKind kind;
+        lang::Op op;
+        lang::Sensor sensor;
+        int32_t value;        // Number: the wrapped literal; Variable: its index; Sensor: the unit
+        lang::ExprId decides; // kNone, or the && / || node this node is the left operand of
+        lang::ExprId first;   // the first node of this subtree
+    };
+
+    // The value of an expression, or the error's text (UTF-8) when it has none.
+    const char* Evaluate(lang::ExprId expr, int32_t& value);
+    const Action& RunStatement(lang::StmtId id);
+    const Action& FinishBody();
+    const Action& Enter(const lang::Statement& statement, size_t branch, int32_t remaining, int line);
+    // Ends the run with an error on the line. Rare, and kept out of line with
+    // its text's building, so that the statements' hot paths stay lean.
+    [[gnu::cold, gnu::noinline]] const Action& Fail(int line, const char* utf8Text);
+    // Starts the step's action: no command, on the line.
+    Action& Begin(int line)
+    {
+        m_action.kind = Action::Kind::kNone;
+        m_action.line = line;
+        return m_action;
+    }
 
     const lang::Program& m_program;
     SensorReader m_read;
     std::vector<Frame> m_frames;
     std::vector<int32_t> m_variables;
+    std::vector<Node> m_nodes;
+    // The value stack, as deep as the longest expression can need: an
+    // evaluation never grows it.
     std::vector<int32_t> m_stack;
-    // For the left operand of each && and ||: the operator's node, so that
-    // its right operand is skipped when the left one decides.
-    std::vector<lang::ExprId> m_shortCircuit;
     // Each command statement's row of the command table, looked up once.
     std::vector<const lang::CommandInfo*> m_info;
+    Action m_action;
     uint32_t m_changed = 0;
     uint32_t m_used = 0;
     bool m_ended = false;

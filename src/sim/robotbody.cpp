@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace talvex::sim {
 
@@ -12,6 +13,12 @@ namespace {
 double WheelSpeed(int motor)
 {
     return kFullSpeedMmPerS * motor / kMaxMotorValue;
+}
+
+// Whether two numbers are the same to the last bit (0 and -0 differ).
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
 // How often a blocked move halves its way towards the wall.
@@ -24,11 +31,24 @@ constexpr double kSwitchShortcutMarginMm = 0.01;
 void RobotBody::Reset(const Pose& pose)
 {
     m_pose = pose;
-    m_pose.headingDeg = NormalizeHeading(pose.headingDeg);
+    SetHeading(NormalizeHeading(pose.headingDeg));
     m_left = 0;
     m_right = 0;
     m_switches = 0;
     m_blocked = false;
+}
+
+void RobotBody::SetHeading(double deg)
+{
+    m_pose.headingDeg = deg;
+    const double h = DegToRad(deg);
+    m_cos = std::cos(h);
+    m_sin = std::sin(h);
+}
+
+Vec2 RobotBody::ToArena(double forward, double left) const
+{
+    return {m_pose.x + forward * m_cos - left * m_sin, m_pose.y + forward * m_sin + left * m_cos};
 }
 
 void RobotBody::SetMotors(int left, int right)
@@ -50,13 +70,15 @@ void RobotBody::Step(const Arena& arena, double seconds)
     const double h1 = h0 + omega * seconds;
     Vec2 move;
     if (std::fabs(omega) < 1e-9) {
-        move = {v * seconds * std::cos(h0), v * seconds * std::sin(h0)};
+        move = {v * seconds * m_cos, v * seconds * m_sin};
     } else {
         const double r = v / omega;
-        move = {r * (std::sin(h1) - std::sin(h0)), -r * (std::cos(h1) - std::cos(h0))};
+        move = {r * (std::sin(h1) - m_sin), -r * (std::cos(h1) - m_cos)};
     }
     // A disc turns freely; only its way forward can be blocked.
-    m_pose.headingDeg = NormalizeHeading(RadToDeg(h1));
+    const double heading = NormalizeHeading(RadToDeg(h1));
+    if (!SameBits(heading, m_pose.headingDeg))
+        SetHeading(heading);
     const Vec2 from{m_pose.x, m_pose.y};
     if (!DiscHitsWall(arena, from + move, kBodyRadiusMm)) {
         m_pose.x += move.x;
@@ -106,16 +128,11 @@ const SwitchOffsets& Offsets()
 
 Vec2 RobotBody::SwitchPoint(int index) const
 {
-    return RobotToArena(m_pose, Offsets().forward[index], Offsets().left[index]);
+    return ToArena(Offsets().forward[index], Offsets().left[index]);
 }
 
 void RobotBody::UpdateSwitches(const Arena& arena)
 {
-    // RobotToArena's arithmetic, with the heading's sine and cosine taken once
-    // for the five switches.
-    const double h = DegToRad(m_pose.headingDeg);
-    const double c = std::cos(h);
-    const double s = std::sin(h);
     const SwitchOffsets& offsets = Offsets();
     m_switches = 0;
     // Every switch point lies on the circle of the body's radius plus the
@@ -124,17 +141,14 @@ void RobotBody::UpdateSwitches(const Arena& arena)
     if (!DiscHitsWall(arena, {m_pose.x, m_pose.y}, kBodyRadiusMm + kSwitchReachMm + kSwitchShortcutMarginMm))
         return;
     for (int i = 0; i < kSwitchCount; ++i) {
-        const double forward = offsets.forward[i];
-        const double left = offsets.left[i];
-        const Vec2 at{m_pose.x + forward * c - left * s, m_pose.y + forward * s + left * c};
-        if (DiscHitsWall(arena, at, 0))
+        if (DiscHitsWall(arena, ToArena(offsets.forward[i], offsets.left[i]), 0))
             m_switches = static_cast<uint8_t>(m_switches | (1u << i));
     }
 }
 
 Vec2 RobotBody::FloorSensorPoint(int index) const
 {
-    return RobotToArena(m_pose, kFloorSensorForwardMm, kFloorSensorSideMm[index]);
+    return ToArena(kFloorSensorForwardMm, kFloorSensorSideMm[index]);
 }
 
 int RobotBody::FloorSensor(const Arena& arena, int index) const

@@ -37,7 +37,16 @@ class RobotBody {
     void UpdateSwitches(const Arena& arena);
 
   private:
+    void SetHeading(double deg);
+    // A point given in the robot's own frame, as RobotToArena places it.
+    Vec2 ToArena(double forward, double left) const;
+
     Pose m_pose;
+    // The cosine and sine of the heading (in radians), kept with it: every
+    // step of the motion, switch look and floor sensor read needs them, and
+    // the heading changes only when the robot turns.
+    double m_cos = 1;
+    double m_sin = 0;
     int m_left = 0;
     int m_right = 0;
     uint8_t m_switches = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace talvex::sim {
 
@@ -146,9 +147,27 @@ int32_t Simulation::ReadSensor(lang::Sensor sensor, int unit)
     case lang::Sensor::Pcx:
         return kSwitchReleased;
     case lang::Sensor::Adc:
+        if (unit >= 0 && unit < kFloorSensorCount && !(m_run.manualSet & (1u << unit)))
+            return FloorSensorNow(unit);
         return ReadAdc(unit);
     }
     return 0;
+}
+
+int Simulation::FloorSensorNow(int channel)
+{
+    const Pose& pose = m_run.body.GetPose();
+    // The same to the last bit: a pose that differs only in the sign of a
+    // zero is another pose here.
+    if (!m_floorLook.valid || std::memcmp(&pose, &m_floorLook.pose, sizeof(Pose)) != 0) {
+        m_floorLook.valid = true;
+        m_floorLook.pose = pose;
+        std::fill(std::begin(m_floorLook.grey), std::end(m_floorLook.grey), -1);
+    }
+    int& grey = m_floorLook.grey[channel];
+    if (grey < 0)
+        grey = m_run.body.FloorSensor(m_arena, channel);
+    return grey;
 }
 
 bool Simulation::StateChanged() const
@@ -248,8 +267,12 @@ void Simulation::AdvancePhysics(int64_t targetUs)
             TrackPath();
         for (int i = 0; i < kServoCount; ++i) {
             const double target = m_run.outputs.servoTarget[i] * kServoDegreesPerPosition;
-            const double most = m_run.outputs.servoSpeed * kServoDegPerSPerSpeed * kPhysicsStepS;
             double& deg = m_run.outputs.servoDeg[i];
+            // A servo on its target stays there to the bit (it never holds
+            // -0, the one value adding 0 would change).
+            if (deg == target)
+                continue;
+            const double most = m_run.outputs.servoSpeed * kServoDegPerSPerSpeed * kPhysicsStepS;
             deg += std::clamp(target - deg, -most, most);
         }
         if (m_run.body.Switches() != before) {
@@ -306,15 +329,17 @@ void Simulation::Advance(int64_t targetUs, int64_t statementsAtTarget, bool brea
                 stop = std::min(stop, m_options.clapsMs[m_run.nextClap] * kUsPerMs);
             if (stop <= m_run.nowUs)
                 return;
-            AdvancePhysics(stop);
+            // Most statements end within a step of the motion.
+            if (m_run.physicsUs + kPhysicsStepUs <= stop)
+                AdvancePhysics(stop);
             m_run.nowUs = stop;
-            if (m_run.nowUs == m_run.busyUntilUs)
+            if (m_run.nowUs == m_run.busyUntilUs && m_run.completion != Completion::kNone)
                 Complete();
             continue;
         }
         if (m_run.nowUs >= targetUs && m_run.statements >= statementsAtTarget)
             return;
-        if (breakpoints && StopsHere()) {
+        if (breakpoints && !m_breakpoints.empty() && StopsHere()) {
             m_run.atBreakpoint = true;
             m_run.breakArmed = false;
             return;
@@ -435,7 +460,7 @@ void Simulation::StartNote()
 
 void Simulation::ExecuteOne()
 {
-    const Action action = m_interpreter->Step();
+    const Action& action = m_interpreter->Step();
     ++m_run.statements;
     m_run.breakArmed = true;
     m_run.atBreakpoint = false;

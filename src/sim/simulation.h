@@ -260,6 +260,7 @@ class Simulation {
     void Finish(sim::EndReason reason);
     bool StopsHere() const;
     int32_t ReadSensor(lang::Sensor sensor, int unit);
+    int FloorSensorNow(int channel);
     void Emit(TraceRecord::Event event, TraceRecord record = {});
     bool StateChanged() const;
 
@@ -275,6 +276,16 @@ class Simulation {
     std::vector<Vec2> m_path;
     int m_pathGeneration = 0;
     RunState m_run;
+    // The floor sensors' greys at a pose: a program reads them many times
+    // between two steps of the motion, and what they read depends on the pose
+    // alone. Kept outside the run's state, as it is right for any run at
+    // that pose.
+    struct FloorLook {
+        bool valid = false;
+        Pose pose;
+        int grey[kFloorSensorCount] = {};
+    };
+    FloorLook m_floorLook;
 };
 
 // The frequency of a note code's pitch character in a key (0..7); 0 for the
