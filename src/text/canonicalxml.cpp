@@ -121,9 +121,25 @@ class CanonicalReader {
         return EndTag(*name);
     }
 
+    // How many lines further on open a tag at exactly that indent: for the
+    // root, the number of its children, so that a project's records are not
+    // moved again and again while they are read.
+    size_t LinesOpeningAt(size_t indent) const
+    {
+        const std::string head = "\n" + std::string(indent, ' ') + "<";
+        size_t count = 0;
+        for (size_t at = m_text.find(head, m_pos > 0 ? m_pos - 1 : 0); at != std::string_view::npos;
+             at = m_text.find(head, at + head.size()))
+            if (at + head.size() < m_text.size() && m_text[at + head.size()] != '/')
+                ++count;
+        return count;
+    }
+
     bool Children(XmlElement& element, size_t indent, int depth)
     {
         const std::string_view name(element.name);
+        if (depth == 1)
+            element.children.reserve(LinesOpeningAt(indent + 2));
         for (;;) {
             const size_t lineStart = m_pos;
             if (Indent(indent) && Literal("</")) {

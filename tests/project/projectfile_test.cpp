@@ -102,8 +102,8 @@ TEST(SameProjectText, AgreesWithComparingTheWrittenBytes)
     // the start of another.
     XmlElement ignoredValue = base;
     ignoredValue.children[0].text = "lost";
-    XmlElement twoLeaves{"r", {}, "", {leaf("a", "1"), leaf("b", "2")}};
-    XmlElement oneLeafLookingLikeTwo{"r", {}, "", {leaf("a", "1</a>\r\n  <b>2")}};
+    XmlElement twoLeaves{"r", {}, "", {leaf("a", "1"), leaf("a", "2")}};
+    XmlElement oneLeafLookingLikeTwo{"r", {}, "", {leaf("a", "1</a>\r\n  <a>2")}};
     const struct {
         const char* what;
         ProjectDocument a, b;
