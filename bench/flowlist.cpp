@@ -1,5 +1,6 @@
 // Editing, building and painting a large flowchart, with the canvas widget
-// attached as in the main window.
+// attached as in the main window (goals at 10,000 blocks: inserting and
+// deleting a block under 1 ms each, under 1 KB of memory a block).
 
 #include "diagram/flowlist.h"
 #include "app/canvasview.h"

@@ -1,5 +1,6 @@
 // Open, Save and the unsaved-changes check on a 10,000-block project
-// (goals: Open under 300 ms, Save under 100 ms, check under 100 ms).
+// (goals: Open under 100 ms, Save under 10 ms, check under 10 ms; judged by
+// CPU time, which other work on the machine moves less than wall time).
 
 #include "app/documentcommands.h"
 #include "app/documentui.h"

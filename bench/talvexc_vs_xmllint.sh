@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Times `talvexc gen` on a 20,000-block project against `xmllint --noout` on
-# the same file (goal: within 3x). Needs libxml2-utils; uses hyperfine when
-# installed, else a plain loop.
+# the same file, side by side in one run (goal: within 1.2 times xmllint's
+# time). Needs libxml2-utils. The two take turns, so a machine that other work
+# slows down slows both alike; CPU time (user + system) is the figure to judge
+# by on a busy machine, wall time is shown beside it. hyperfine, when
+# installed, gives its own comparison afterwards.
 # Usage: bench/talvexc_vs_xmllint.sh [BUILD_DIR] [BLOCKS]
 set -euo pipefail
 build="${1:-build}"
@@ -45,14 +48,29 @@ echo "file: $blocks blocks, $(wc -c < "$file") bytes"
 xmllint --noout "$file"
 echo "program text: $(wc -l < "$work/out.txt") lines"
 
+runs=20
+TIMEFORMAT='%3R %3U %3S'
+gen_wall=0; gen_cpu=0; lint_wall=0; lint_cpu=0
+# Milliseconds of wall and CPU time of one run of the command given.
+measure() {
+  local t
+  t=$( { time "$@" > /dev/null; } 2>&1 )
+  read -r wall user sys <<< "$t"
+  echo "$(awk -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%d %d", w * 1000, (u + s) * 1000 }')"
+}
+for _ in $(seq 2); do "$talvexc" gen "$file" > /dev/null; xmllint --noout "$file"; done
+for _ in $(seq "$runs"); do
+  read -r w c <<< "$(measure "$talvexc" gen "$file")"; gen_wall=$((gen_wall + w)); gen_cpu=$((gen_cpu + c))
+  read -r w c <<< "$(measure xmllint --noout "$file")"; lint_wall=$((lint_wall + w)); lint_cpu=$((lint_cpu + c))
+done
+awk -v gw="$gen_wall" -v gc="$gen_cpu" -v lw="$lint_wall" -v lc="$lint_cpu" -v n="$runs" 'BEGIN {
+  printf "talvexc gen:    %6.1f ms wall, %6.1f ms CPU per run\n", gw / n, gc / n
+  printf "xmllint --noout: %6.1f ms wall, %6.1f ms CPU per run\n", lw / n, lc / n
+  printf "ratio: %.2fx wall, %.2fx CPU (goal: 1.2x)\n", gw / lw, gc / lc
+}'
+echo "load: $(uptime | sed 's/.*load average: //')"
+
 if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 2 --runs 20 -N "$talvexc gen $file" "xmllint --noout $file" 2>&1 | grep -v '^ *$' \
-    || hyperfine --warmup 2 --runs 20 "$talvexc gen $file" "xmllint --noout $file"
-else
-  for cmd in "$talvexc gen $file" "xmllint --noout $file"; do
-    start=$(date +%s%N)
-    for _ in $(seq 20); do $cmd > /dev/null; done
-    end=$(date +%s%N)
-    echo "$cmd: $(( (end - start) / 20000000 )) ms per run"
-  done
+  hyperfine --warmup 2 --runs "$runs" -N "$talvexc gen $file" "xmllint --noout $file" 2>&1 | grep -v '^ *$' \
+    || hyperfine --warmup 2 --runs "$runs" "$talvexc gen $file" "xmllint --noout $file"
 fi

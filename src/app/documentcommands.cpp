@@ -169,7 +169,7 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
 
     // The file is read and parsed before anything is discarded, so a file that
     // cannot be loaded leaves the current document exactly as it was.
-    const Result<XmlElement> document = ReadProjectFile(fileName);
+    Result<XmlElement> document = ReadProjectFile(fileName);
     if (!document) {
         m_ui.ShowMessage(document.Message());
         return OpenOutcome::Failed;
@@ -180,7 +180,7 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
     m_document.SetCurrentFileName(fileName);
     m_document.SetModifiedFlag(0);
     // What was just read is what is saved: no block needs parsing again.
-    m_document.SetSnapshot(BlocksDocument(*document));
+    m_document.SetSnapshot(BlocksDocument(std::move(*document)));
     return OpenOutcome::Opened;
 }
 

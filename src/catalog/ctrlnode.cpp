@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace talvex {
 
@@ -232,10 +233,20 @@ CtrlNode DefaultNode(const BlockInfo& kind)
 
 std::string DefaultCtrlNode(int32_t kindCode)
 {
+    // Every new block takes one of these; the catalog does not change, so
+    // each kind's text is made once.
+    static const std::unordered_map<int32_t, std::string> texts = [] {
+        std::unordered_map<int32_t, std::string> made;
+        for (const BlockInfo& info : BlockCatalog())
+            if (info.hasDefaultNode)
+                made.emplace(info.code, FormatCtrlNode(DefaultNode(info)));
+        return made;
+    }();
     const BlockInfo* info = FindBlockKind(kindCode);
     if (!info || !info->hasDefaultNode)
         return std::string();
-    return FormatCtrlNode(DefaultNode(*info));
+    const auto found = texts.find(info->code);
+    return found == texts.end() ? FormatCtrlNode(DefaultNode(*info)) : found->second;
 }
 
 void AppendCharReference(std::string& out, unsigned char byte)

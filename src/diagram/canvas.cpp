@@ -1,6 +1,8 @@
 #include "diagram/canvas.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 namespace talvex {
 
@@ -30,7 +32,27 @@ template <class T> std::unique_ptr<T> TakeFromBack(std::vector<std::unique_ptr<T
     return nullptr;
 }
 
+// The fonts objects have been given, each held once for good: a column
+// shows two or three among tens of thousands of objects.
+const FcFont* SharedFont(const FcFont& font)
+{
+    static std::mutex guard;
+    static std::deque<FcFont> fonts(1); // the default font first
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const FcFont& known : fonts)
+        if (known.name == font.name && known.height == font.height && known.bold == font.bold &&
+            known.color == font.color)
+            return &known;
+    return &fonts.emplace_back(font);
+}
+
 } // namespace
+
+FcObject::FcObject(CanvasModel* owner, ObjectId id) : m_owner(owner), m_id(id)
+{
+    static const FcFont* const defaultFont = SharedFont(FcFont{});
+    m_font = defaultFont;
+}
 
 void FcObject::Changed()
 {
@@ -81,7 +103,7 @@ void FcObject::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
 
 void FcObject::SetShapeKind(TShapeKind kind)
 {
-    m_shape = kind;
+    m_shape = static_cast<uint8_t>(kind);
     Changed();
 }
 
@@ -106,14 +128,14 @@ void FcObject::SetText(std::string text)
 
 void FcObject::SetFont(FcFont font)
 {
-    m_font = std::move(font);
+    m_font = SharedFont(font);
     Changed();
 }
 
 void FcObject::SetTextAlign(TTextAlign h, TTextAlign v)
 {
-    m_hAlign = h;
-    m_vAlign = v;
+    m_hAlign = static_cast<uint8_t>(h);
+    m_vAlign = static_cast<uint8_t>(v);
     Changed();
 }
 
@@ -178,8 +200,11 @@ CanvasModel::~CanvasModel()
 
 FcObject* CanvasModel::Find(ObjectId id) const
 {
-    const auto it = m_byId.find(id);
-    return it == m_byId.end() ? nullptr : it->second;
+    // Ids grow with every new object, and objects stay in creation order.
+    const auto it =
+        std::lower_bound(m_objects.begin(), m_objects.end(), id,
+                         [](const std::unique_ptr<FcObject>& o, ObjectId wanted) { return o->m_id < wanted; });
+    return it != m_objects.end() && (*it)->m_id == id ? it->get() : nullptr;
 }
 
 void CanvasModel::NotifyChanged()
@@ -197,10 +222,9 @@ FcObject* CanvasModel::AddShape(int32_t left, int32_t top, int32_t width, int32_
     auto owned = std::unique_ptr<FcObject>(new FcObject(this, ++m_lastId));
     FcObject* object = owned.get();
     object->m_rect = {left, top, width, height};
-    object->m_shape = kind;
+    object->m_shape = static_cast<uint8_t>(kind);
     object->m_fill = Color;
     m_objects.push_back(std::move(owned));
-    m_byId.emplace(object->m_id, object);
     NotifyChanged();
     return object;
 }
@@ -212,6 +236,11 @@ FcConnection* CanvasModel::AddLink(FcObject* source, int sourcePoint, FcObject* 
     auto owned = std::unique_ptr<FcConnection>(new FcConnection(source, sourcePoint, target, targetPoint));
     FcConnection* connection = owned.get();
     m_connections.push_back(std::move(owned));
+    // Most objects carry one or two links; one allocation for both.
+    if (source->m_links.empty())
+        source->m_links.reserve(2);
+    if (target->m_links.empty())
+        target->m_links.reserve(2);
     source->m_links.push_back(connection);
     if (target != source)
         target->m_links.push_back(connection);
@@ -239,7 +268,6 @@ void CanvasModel::RemoveShape(FcObject* object)
         EraseFromBack(object->m_parent->m_children, object);
     for (FcObject* child : object->m_children)
         child->m_parent = nullptr;
-    m_byId.erase(object->m_id);
     TakeFromBack(m_objects, object);
     NotifyChanged();
 }
@@ -258,6 +286,9 @@ void CanvasModel::AddChildShape(FcObject* parent, FcObject* child)
     if (child->m_parent)
         EraseFromBack(child->m_parent->m_children, child);
     child->m_parent = parent;
+    // Groups are small (a spot has three); one allocation for them.
+    if (parent->m_children.empty())
+        parent->m_children.reserve(4);
     parent->m_children.push_back(child);
 }
 

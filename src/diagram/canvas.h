@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace talvex {
@@ -71,7 +70,7 @@ class FcObject {
     void SetHeight(int32_t v);
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
 
-    TShapeKind ShapeKind() const { return m_shape; }
+    TShapeKind ShapeKind() const { return static_cast<TShapeKind>(m_shape); }
     void SetShapeKind(TShapeKind kind);
     Rgb FillColor() const { return m_fill; }
     void SetFillColor(Rgb c);
@@ -80,10 +79,10 @@ class FcObject {
     void SetBevel(int edgeStyle, int borderFlags);
     const std::string& Text() const { return m_text; } // GBK
     void SetText(std::string text);
-    const FcFont& Font() const { return m_font; }
+    const FcFont& Font() const { return *m_font; }
     void SetFont(FcFont font);
-    TTextAlign HAlign() const { return m_hAlign; }
-    TTextAlign VAlign() const { return m_vAlign; }
+    TTextAlign HAlign() const { return static_cast<TTextAlign>(m_hAlign); }
+    TTextAlign VAlign() const { return static_cast<TTextAlign>(m_vAlign); }
     void SetTextAlign(TTextAlign h, TTextAlign v);
 
     int ChildCount() const { return static_cast<int>(m_children.size()); }
@@ -97,24 +96,26 @@ class FcObject {
 
   private:
     friend class CanvasModel;
-    FcObject(CanvasModel* owner, ObjectId id) : m_owner(owner), m_id(id) {}
+    FcObject(CanvasModel* owner, ObjectId id);
     void Changed();
 
+    // A large flowchart has five objects a block, so the small fields are
+    // packed and the font, which whole columns share, is held once for all.
     CanvasModel* m_owner;
     ObjectId m_id;
     FcRect m_rect;
-    TShapeKind m_shape = skNone;
-    Rgb m_fill;
-    int m_edgeStyle = 0;
-    int m_borderFlags = 0;
     std::string m_text;
-    FcFont m_font;
-    TTextAlign m_hAlign = taNear;
-    TTextAlign m_vAlign = taNear;
-    bool m_selected = false;
+    const FcFont* m_font = nullptr;
     std::vector<FcObject*> m_children;
     FcObject* m_parent = nullptr;
     std::vector<FcConnection*> m_links;
+    int m_edgeStyle = 0;
+    int m_borderFlags = 0;
+    Rgb m_fill;
+    uint8_t m_shape = skNone;
+    uint8_t m_hAlign = taNear;
+    uint8_t m_vAlign = taNear;
+    bool m_selected = false;
 };
 
 class FcConnection {
@@ -166,7 +167,8 @@ class CanvasModel {
     // The object with that id, or nullptr once it has been removed.
     FcObject* Find(ObjectId id) const;
 
-    // Objects in creation order (drawing order); connections in creation order.
+    // Objects in creation order (drawing order), and so in the order of their
+    // ids; connections in creation order.
     const std::vector<std::unique_ptr<FcObject>>& Objects() const { return m_objects; }
     const std::vector<std::unique_ptr<FcConnection>>& Connections() const { return m_connections; }
 
@@ -205,7 +207,6 @@ class CanvasModel {
 
     std::vector<std::unique_ptr<FcObject>> m_objects;
     std::vector<std::unique_ptr<FcConnection>> m_connections;
-    std::unordered_map<ObjectId, FcObject*> m_byId;
     ObjectId m_lastId = kNoObject;
     FcObject* m_selection = nullptr;
     int m_updateDepth = 0;

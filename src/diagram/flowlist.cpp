@@ -279,6 +279,9 @@ void FlowList::MoveGroup(FcObject* object, int32_t left, int32_t top)
 {
     const int32_t dx = left - object->Left();
     const int32_t dy = top - object->Top();
+    // Relayout passes every spot; those above an edit stay where they are.
+    if (dx == 0 && dy == 0)
+        return;
     m_scratch.clear();
     // Pre-order, depth first, without recursion; both lists are reused
     // because relayout moves every spot.

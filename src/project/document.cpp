@@ -62,7 +62,7 @@ Result<bool> Document::IsDocumentModified()
     if (Status status = BuildProjectDocument(m_flowList, current); !status)
         return status;
     m_comparison = std::move(current);
-    return SerialiseProject(m_snapshot) != SerialiseProject(m_comparison);
+    return !SameProjectText(m_snapshot, m_comparison);
 }
 
 Status Document::TakeSnapshot()

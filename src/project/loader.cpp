@@ -90,19 +90,34 @@ std::vector<ProjectBlock> ProjectBlocks(const XmlElement& root)
     return blocks;
 }
 
-XmlElement BlocksDocument(const XmlElement& root)
+namespace {
+
+// The document with a record for each block node of root, put there by place.
+template <typename Root, typename Place> XmlElement BlockRecords(Root& root, Place place)
 {
     XmlElement document;
     document.name = "TALVEX";
     document.children.reserve(root.children.size());
-    for (const XmlElement& record : root.children) {
-        if (const CtrlNode* node = BlockNode(record)) {
+    for (auto& record : root.children) {
+        if (BlockNode(record)) {
             XmlElement& copy = document.children.emplace_back();
             copy.name = "record";
-            copy.children.push_back(*node);
+            place(copy.children, record.children.front());
         }
     }
     return document;
+}
+
+} // namespace
+
+XmlElement BlocksDocument(const XmlElement& root)
+{
+    return BlockRecords(root, [](std::vector<XmlElement>& to, const XmlElement& node) { to.push_back(node); });
+}
+
+XmlElement BlocksDocument(XmlElement&& root)
+{
+    return BlockRecords(root, [](std::vector<XmlElement>& to, XmlElement& node) { to.push_back(std::move(node)); });
 }
 
 void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::vector<std::string>& voicePhrases)

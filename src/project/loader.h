@@ -39,6 +39,8 @@ Status EveryRecordReadsBack(const XmlElement& root);
 // already holds instead of parsing each block's node text again. Only for a
 // root whose records read back (EveryRecordReadsBack).
 XmlElement BlocksDocument(const XmlElement& root);
+// The same, taking the nodes out of root instead of copying them.
+XmlElement BlocksDocument(XmlElement&& root);
 
 // Replaces the flowchart by the blocks of an already parsed project document
 // (ProjectBlocks). Captions of expressions, subroutines and voice blocks are rebuilt; voicePhrases is the

@@ -39,6 +39,32 @@ std::string SerialiseProject(const ProjectDocument& document)
     return document ? WriteXmlText(*document) : XmlDeclarationLine();
 }
 
+namespace {
+
+// Whether the writer gives both the same lines: it writes an element's name,
+// its attributes and either its children or, when it has none, its value.
+bool WrittenAlike(const XmlElement& a, const XmlElement& b)
+{
+    if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size())
+        return false;
+    if (a.children.empty())
+        return a.text == b.text;
+    for (size_t i = 0; i < a.children.size(); ++i)
+        if (!WrittenAlike(a.children[i], b.children[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SameProjectText(const ProjectDocument& a, const ProjectDocument& b)
+{
+    if (a.has_value() == b.has_value() && (!a || WrittenAlike(*a, *b)))
+        return true;
+    // The writer escapes nothing, so unlike documents may still be written alike.
+    return SerialiseProject(a) == SerialiseProject(b);
+}
+
 Result<XmlElement> ReadProjectFile(const QString& fileName)
 {
     Result<std::string> bytes = ReadWholeFile(fileName);

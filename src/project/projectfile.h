@@ -26,6 +26,9 @@ Status BuildProjectDocument(const std::vector<std::string_view>& nodeTexts, XmlE
 
 // The one serialisation; an empty document is the declaration line alone.
 std::string SerialiseProject(const ProjectDocument& document);
+// Whether SerialiseProject gives the same bytes for both; documents alike
+// element by element are told so without writing either.
+bool SameProjectText(const ProjectDocument& a, const ProjectDocument& b);
 
 // Reads and parses a project file: the document, or the message for a file
 // that cannot be read, is not well-formed or holds a block record that could

@@ -163,7 +163,8 @@ const GbkTables& Tables()
 
 QString Decode(std::string_view gbk, bool field)
 {
-    const GbkTables& tables = Tables();
+    // The tables take a while to build; ASCII text never needs them.
+    const GbkTables* tables = nullptr;
     QString text;
     text.reserve(static_cast<qsizetype>(gbk.size()));
     for (size_t i = 0; i < gbk.size(); ++i) {
@@ -172,14 +173,16 @@ QString Decode(std::string_view gbk, bool field)
             text += (field && (b == '\r' || b == '\n')) ? RawByteChar(b) : QChar(b);
             continue;
         }
+        if (!tables)
+            tables = &Tables();
         if (IsLeadByte(b) && i + 1 < gbk.size()) {
-            if (const char16_t c = tables.Pair(b, static_cast<unsigned char>(gbk[i + 1]))) {
+            if (const char16_t c = tables->Pair(b, static_cast<unsigned char>(gbk[i + 1]))) {
                 text += QChar(c);
                 ++i;
                 continue;
             }
         }
-        const char16_t c = tables.single[b];
+        const char16_t c = tables->single[b];
         text += c ? QChar(c) : RawByteChar(b);
     }
     return text;
@@ -199,7 +202,23 @@ int RawByteOf(QChar c)
 
 std::string Gbk(std::string_view utf8)
 {
-    return ToGbk(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+#ifndef Q_OS_WIN
+    // The program's own texts (captions, messages) are converted as it
+    // starts. ToGbk gives every character but a raw-byte one what the
+    // converter gives it, so the converter alone does here, without the
+    // tables that take a while to build.
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && !IsRawByteChar(c.unicode()) && !c.isSurrogate();
+    if (plain) {
+        QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+        const QByteArray encoded = encoder(text);
+        if (!encoder.hasError())
+            return std::string(encoded.constData(), static_cast<size_t>(encoded.size()));
+    }
+#endif
+    return ToGbk(text);
 }
 
 QString FromGbk(std::string_view gbk)
@@ -214,7 +233,6 @@ QString FromGbkField(std::string_view gbk)
 
 std::string ToGbk(const QString& text)
 {
-    const GbkTables& tables = Tables();
     std::string bytes;
     bytes.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -223,7 +241,7 @@ std::string ToGbk(const QString& text)
             bytes += static_cast<char>(c);
         } else if (IsRawByteChar(c)) {
             bytes += static_cast<char>(c - kRawByteBase);
-        } else if (const auto found = tables.bytesOf.constFind(c); found != tables.bytesOf.constEnd()) {
+        } else if (const auto found = Tables().bytesOf.constFind(c); found != Tables().bytesOf.constEnd()) {
             if (found.value() > 0xFF)
                 bytes += static_cast<char>(found.value() >> 8);
             bytes += static_cast<char>(found.value() & 0xFF);

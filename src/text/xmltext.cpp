@@ -1,5 +1,6 @@
 #include "text/xmltext.h"
 
+#include "text/canonicalxml.h"
 #include "text/gbk.h"
 
 #include <pugixml.hpp>
@@ -28,13 +29,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-void AppendLine(std::string& out, const std::string& indent, std::string_view content)
-{
-    out += indent;
-    out += content;
-    out += "\r\n";
-}
-
 void AppendAttributes(std::string& out, const XmlElement& element)
 {
     for (const auto& [name, value] : element.attributes) {
@@ -44,6 +38,25 @@ void AppendAttributes(std::string& out, const XmlElement& element)
         out += value;
         out += '"';
     }
+}
+
+// The bytes AppendXmlElement writes for element at that indent, so that a
+// large document is written into one allocation.
+size_t WrittenSize(const XmlElement& element, size_t indent)
+{
+    size_t size = indent + 1 + element.name.size();
+    for (const auto& [name, value] : element.attributes)
+        size += name.size() + value.size() + 4;
+    if (!element.children.empty()) {
+        size += 3 + indent + 2 + element.name.size() + 3;
+        for (const XmlElement& child : element.children)
+            size += WrittenSize(child, indent + 2);
+    } else if (!element.text.empty()) {
+        size += 1 + element.text.size() + 2 + element.name.size() + 3;
+    } else {
+        size += 4;
+    }
+    return size;
 }
 
 const char* StatusText(pugi::xml_parse_status status)
@@ -147,31 +160,52 @@ const std::string& XmlDeclarationLine()
 
 void AppendXmlElement(std::string& out, const XmlElement& element, std::string& indent)
 {
-    std::string head = "<" + element.name;
-    AppendAttributes(head, element);
+    // Straight into out: a project of many records is written without a
+    // temporary string per line.
+    out += indent;
+    out += '<';
+    out += element.name;
+    AppendAttributes(out, element);
     if (!element.children.empty()) {
-        AppendLine(out, indent, head + ">");
+        out += ">\r\n";
         indent += "  ";
         for (const XmlElement& child : element.children)
             AppendXmlElement(out, child, indent);
         indent.resize(indent.size() - 2);
-        AppendLine(out, indent, "</" + element.name + ">");
+        out += indent;
+        out += "</";
+        out += element.name;
+        out += ">\r\n";
     } else if (!element.text.empty()) {
-        AppendLine(out, indent, head + ">" + element.text + "</" + element.name + ">");
+        out += '>';
+        out += element.text;
+        out += "</";
+        out += element.name;
+        out += ">\r\n";
     } else {
-        AppendLine(out, indent, head + "/>");
+        out += "/>\r\n";
     }
 }
 
 std::string WriteXmlText(const XmlElement& root)
 {
-    std::string out = XmlDeclarationLine();
+    std::string out;
+    out.reserve(XmlDeclarationLine().size() + WrittenSize(root, 0));
+    out += XmlDeclarationLine();
     std::string indent;
     AppendXmlElement(out, root, indent);
     return out;
 }
 
 Result<XmlElement> ReadXmlText(std::string_view bytes)
+{
+    // What the program wrote itself is read without the general reader.
+    if (std::optional<XmlElement> written = ReadCanonicalXmlText(bytes))
+        return std::move(*written);
+    return ReadXmlTextGeneral(bytes);
+}
+
+Result<XmlElement> ReadXmlTextGeneral(std::string_view bytes)
 {
     pugi::xml_document document;
     // Parsed in place so that node names point into our copy and give offsets

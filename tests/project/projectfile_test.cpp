@@ -87,6 +87,44 @@ TEST_F(ProjectFileTest, EmptyFlowchartIsDeclarationAndEmptyRoot)
     EXPECT_EQ(Serialised(), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<TALVEX/>\r\n");
 }
 
+TEST(SameProjectText, AgreesWithComparingTheWrittenBytes)
+{
+    auto leaf = [](std::string name, std::string text) { return XmlElement{std::move(name), {}, std::move(text), {}}; };
+    const XmlElement base{"TALVEX", {}, "", {XmlElement{"record", {}, "", {leaf("a", "1")}}}};
+    XmlElement otherValue = base;
+    otherValue.children[0].children[0].text = "2";
+    XmlElement otherAttribute = base;
+    otherAttribute.children[0].attributes.emplace_back("x", "1");
+    XmlElement extraRecord = base;
+    extraRecord.children.push_back(base.children[0]);
+    // Not alike, written alike: a value beside children is never written, and
+    // nothing is escaped, so a value can look like the end of one element and
+    // the start of another.
+    XmlElement ignoredValue = base;
+    ignoredValue.children[0].text = "lost";
+    XmlElement twoLeaves{"r", {}, "", {leaf("a", "1"), leaf("a", "2")}};
+    XmlElement oneLeafLookingLikeTwo{"r", {}, "", {leaf("a", "1</a>\r\n  <a>2")}};
+    const struct {
+        const char* what;
+        ProjectDocument a, b;
+    } cases[] = {
+        {"both empty", std::nullopt, std::nullopt},
+        {"empty and not", std::nullopt, base},
+        {"the same", base, base},
+        {"another value", base, otherValue},
+        {"another attribute", base, otherAttribute},
+        {"another record", base, extraRecord},
+        {"a value that is not written", base, ignoredValue},
+        {"a value written as two elements", twoLeaves, oneLeafLookingLikeTwo},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameProjectText(c.a, c.b), SerialiseProject(c.a) == SerialiseProject(c.b)) << c.what;
+        EXPECT_EQ(SameProjectText(c.b, c.a), SameProjectText(c.a, c.b)) << c.what;
+    }
+    EXPECT_TRUE(SameProjectText(twoLeaves, oneLeafLookingLikeTwo));
+    EXPECT_FALSE(SameProjectText(base, otherValue));
+}
+
 TEST_F(ProjectFileTest, EmptyDocumentIsTheDeclarationAlone)
 {
     EXPECT_EQ(SerialiseProject(std::nullopt), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n");

@@ -80,5 +80,22 @@ TEST(GbkTest, RandomByteStringsComeBack)
     }
 }
 
+TEST(GbkTest, LiteralTextsConvertAsToGbkConverts)
+{
+    const char* const texts[] = {"", "abc\r\n", u8"前进", u8"延时 1000 毫秒", u8"€·ÿ", u8"a😀b", u8"\uEF41"};
+    for (const char* text : texts)
+        EXPECT_EQ(Gbk(text), ToGbk(QString::fromUtf8(text))) << text;
+    // Every other character of the basic plane, a block at a time.
+    for (char16_t first = 0x80; first < 0xFF00; first += 0x100) {
+        QString block;
+        for (char16_t c = first; c < first + 0x100; ++c)
+            if (!QChar::isSurrogate(c))
+                block += QChar(c);
+        const QByteArray utf8 = block.toUtf8();
+        ASSERT_EQ(Gbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))), ToGbk(block))
+            << static_cast<int>(first);
+    }
+}
+
 } // namespace
 } // namespace talvex
