@@ -1,6 +1,5 @@
 #include "text/xmltext.h"
 
-#include "text/canonicalxml.h"
 #include "text/gbk.h"
 
 #include <pugixml.hpp>
@@ -198,14 +197,6 @@ std::string WriteXmlText(const XmlElement& root)
 }
 
 Result<XmlElement> ReadXmlText(std::string_view bytes)
-{
-    // What the program wrote itself is read without the general reader.
-    if (std::optional<XmlElement> written = ReadCanonicalXmlText(bytes))
-        return std::move(*written);
-    return ReadXmlTextGeneral(bytes);
-}
-
-Result<XmlElement> ReadXmlTextGeneral(std::string_view bytes)
 {
     pugi::xml_document document;
     // Parsed in place so that node names point into our copy and give offsets

@@ -42,9 +42,6 @@ const std::string& XmlDeclarationLine();
 // bytes 0x80-0xFF passed through whatever the declaration names. Gives the
 // root element or the reader's message.
 Result<XmlElement> ReadXmlText(std::string_view bytes);
-// The same without the shortcut for texts in the written form
-// (ReadCanonicalXmlText); what ReadXmlText gives is always what this gives.
-Result<XmlElement> ReadXmlTextGeneral(std::string_view bytes);
 
 // What the reader makes of a value written as raw: leading white space
 // dropped, every run of blanks reduced to one blank.
