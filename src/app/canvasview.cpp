@@ -49,6 +49,7 @@ int NextZoomStep(int zoom, int direction)
 TdxFlowChart::TdxFlowChart(CanvasModel& chart, QWidget* parent)
     : QAbstractScrollArea(parent), m_chart(&chart), m_painter(chart)
 {
+    m_painter.KeepIndex();
     setObjectName(QStringLiteral("dxFlowChart1"));
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -131,6 +132,7 @@ void TdxFlowChart::ResetZoom()
 
 void TdxFlowChart::CanvasChanged()
 {
+    m_painter.ModelChanged();
     viewport()->update();
     ScheduleRangeUpdate();
 }
