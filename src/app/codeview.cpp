@@ -23,7 +23,14 @@ namespace {
 
 class Gutter : public QWidget {
   public:
-    explicit Gutter(CodeView* view) : QWidget(view), m_view(view) { setObjectName(QStringLiteral("LineNumbers")); }
+    explicit Gutter(CodeView* view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("LineNumbers"));
+        // Its paint fills every pixel it repaints, so nothing behind it is
+        // painted first, and a scroll of the lines moves its pixels instead
+        // of repainting the window behind it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     QSize sizeHint() const override { return QSize(m_view->LineNumberWidth(), 0); }
 
   protected:
