@@ -8,7 +8,8 @@
 // are the slowest frame's wall and processor time, scroll_ms and
 // scroll_cpu_ms the mean of the scrolling frames, scroll_max_ms and
 // scroll_max_cpu_ms the slowest of them. Processor time is the one to judge
-// by on a machine shared with other work.
+// by on a machine shared with other work; cpu_ms is the mean frame's, of
+// this thread alone. Frames come 1/60 s apart, as on screen.
 
 #include "app/runmarks.h"
 #include "app/canvasmarks.h"
@@ -28,8 +29,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace talvex {
 namespace {
@@ -134,6 +137,14 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         all.Add(wall, cpu);
         if (!(place() == before))
             scrolls.Add(wall, cpu);
+        // The rest of the frame passes as it does on screen: the views catch
+        // up on a timer of real time, so frames run back to back would
+        // never let it fire however many of them run.
+        if (const int64_t rest = kFrameUs * 1000 - frame.nsecsElapsed(); rest > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+            state.ResumeTiming();
+        }
         if (marks->RunningBlock() != last) {
             last = marks->RunningBlock();
             ++moves;
@@ -152,6 +163,7 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         state.SkipWithError("the views never scrolled to the running block");
     state.counters["blocks"] = static_cast<double>(form.Flows().BlockObjects().size());
     state.counters["block_moves"] = static_cast<double>(moves);
+    state.counters["cpu_ms"] = all.MeanCpuMs();
     state.counters["max_ms"] = static_cast<double>(all.maxWallNs) / 1e6;
     state.counters["max_cpu_ms"] = static_cast<double>(all.maxCpuNs) / 1e6;
     state.counters["scrolls"] = static_cast<double>(scrolls.count);
