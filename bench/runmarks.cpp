@@ -2,11 +2,18 @@
 // flowchart, the running block marked on the canvas and its line marked in
 // the code view, both views catching up with the run a few times a second:
 // the simulation's slice of 1/60 s and the main window's and the
-// simulator's repaint (goal: under 4 ms a frame). worst_frame_ms is the
-// slowest frame's wall time, a frame where both views scrolled.
+// simulator's repaint. The goal, under 4 ms, holds for every frame, so the
+// counters give the worst frame besides the mean, and the frames where the
+// views scrolled to the running block on their own: max_ms and max_cpu_ms
+// are the slowest frame's wall and processor time, scroll_ms and
+// scroll_cpu_ms the mean of the scrolling frames, scroll_max_ms and
+// scroll_max_cpu_ms the slowest of them. Processor time is the one to judge
+// by on a machine shared with other work; cpu_ms is the mean frame's, of
+// this thread alone. Frames come 1/60 s apart, as on screen.
 
 #include "app/runmarks.h"
 #include "app/canvasmarks.h"
+#include "app/canvasview.h"
 #include "app/mainwindow.h"
 #include "app/simulatecommand.h"
 #include "catalog/catalog.h"
@@ -17,17 +24,57 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 
 namespace talvex {
 namespace {
 
 constexpr int kBlocks = 10000;
 constexpr int64_t kFrameUs = 16667;
+// Ten seconds of a run: the views catch up a few times a second, so this
+// many frames hold dozens of scrolls.
+constexpr int64_t kFrames = 600;
+
+int64_t ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// Where both views stand, to tell the frames in which they scrolled.
+struct ScrollPlace {
+    int canvasX, canvasY, codeY;
+    friend bool operator==(const ScrollPlace& a, const ScrollPlace& b)
+    {
+        return a.canvasX == b.canvasX && a.canvasY == b.canvasY && a.codeY == b.codeY;
+    }
+};
+
+// The slowest and the sum of some frames.
+struct FrameTimes {
+    int64_t count = 0;
+    int64_t wallNs = 0, cpuNs = 0;
+    int64_t maxWallNs = 0, maxCpuNs = 0;
+    void Add(int64_t wall, int64_t cpu)
+    {
+        ++count;
+        wallNs += wall;
+        cpuNs += cpu;
+        maxWallNs = std::max(maxWallNs, wall);
+        maxCpuNs = std::max(maxCpuNs, cpu);
+    }
+    double MeanWallMs() const { return count ? static_cast<double>(wallNs) / count / 1e6 : 0; }
+    double MeanCpuMs() const { return count ? static_cast<double>(cpuNs) / count / 1e6 : 0; }
+};
 
 // Sums and a short wait every tenth block, so that a run walks down the
 // whole column at an even pace.
@@ -65,18 +112,39 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
     window.SetSpeed(16);
     window.Start();
     QCoreApplication::processEvents();
-    int64_t frames = 0;
-    int64_t worstNs = 0;
+    TdxFlowChart& canvas = *form.dxFlowChart1();
+    auto place = [&] {
+        return ScrollPlace{canvas.horizontalScrollBar()->value(), canvas.verticalScrollBar()->value(),
+                           form.Memo1()->verticalScrollBar()->value()};
+    };
+    FrameTimes all;
+    FrameTimes scrolls;
     QElapsedTimer frame;
     int64_t moves = 0;
     ObjectId last = kNoObject;
     for (auto _ : state) {
+        const ScrollPlace before = place();
+        const int64_t cpuStart = ThreadCpuNs();
         frame.start();
         window.AdvanceFrame(kFrameUs);
-        // Painting the canvas, its marks, the code view and the simulator.
+        // Painting the canvas, its marks, the code view and the simulator,
+        // and the repaints that the views' catching up (on a timer, during
+        // the first call) asked for: on screen they come before the next frame.
         QCoreApplication::processEvents();
-        worstNs = std::max<int64_t>(worstNs, frame.nsecsElapsed());
-        ++frames;
+        QCoreApplication::sendPostedEvents();
+        const int64_t wall = frame.nsecsElapsed();
+        const int64_t cpu = ThreadCpuNs() - cpuStart;
+        all.Add(wall, cpu);
+        if (!(place() == before))
+            scrolls.Add(wall, cpu);
+        // The rest of the frame passes as it does on screen: the views catch
+        // up on a timer of real time, so frames run back to back would
+        // never let it fire however many of them run.
+        if (const int64_t rest = kFrameUs * 1000 - frame.nsecsElapsed(); rest > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+            state.ResumeTiming();
+        }
         if (marks->RunningBlock() != last) {
             last = marks->RunningBlock();
             ++moves;
@@ -89,13 +157,22 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    if (moves < frames / 2)
+    if (moves < all.count / 2)
         state.SkipWithError("the running block did not move on the canvas");
+    if (scrolls.count == 0)
+        state.SkipWithError("the views never scrolled to the running block");
     state.counters["blocks"] = static_cast<double>(form.Flows().BlockObjects().size());
     state.counters["block_moves"] = static_cast<double>(moves);
-    state.counters["worst_frame_ms"] = static_cast<double>(worstNs) / 1e6;
+    state.counters["cpu_ms"] = all.MeanCpuMs();
+    state.counters["max_ms"] = static_cast<double>(all.maxWallNs) / 1e6;
+    state.counters["max_cpu_ms"] = static_cast<double>(all.maxCpuNs) / 1e6;
+    state.counters["scrolls"] = static_cast<double>(scrolls.count);
+    state.counters["scroll_ms"] = scrolls.MeanWallMs();
+    state.counters["scroll_cpu_ms"] = scrolls.MeanCpuMs();
+    state.counters["scroll_max_ms"] = static_cast<double>(scrolls.maxWallNs) / 1e6;
+    state.counters["scroll_max_cpu_ms"] = static_cast<double>(scrolls.maxCpuNs) / 1e6;
 }
-BENCHMARK(BM_RunningBlockFrameX16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningBlockFrameX16)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 } // namespace
 } // namespace talvex

@@ -66,6 +66,7 @@ TdxFlowChart::TdxFlowChart(CanvasModel& chart, QWidget* parent)
 
 void TdxFlowChart::Init()
 {
+    m_painter.KeepIndex();
     setObjectName(QStringLiteral("dxFlowChart1"));
     setFrameShape(QFrame::StyledPanel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -148,6 +149,7 @@ void TdxFlowChart::ResetZoom()
 
 void TdxFlowChart::CanvasChanged()
 {
+    m_painter.ModelChanged();
     viewport()->update();
     ScheduleRangeUpdate();
 }

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace talvex {
@@ -21,7 +23,14 @@ namespace {
 
 class Gutter : public QWidget {
   public:
-    explicit Gutter(CodeView* view) : QWidget(view), m_view(view) { setObjectName(QStringLiteral("LineNumbers")); }
+    explicit Gutter(CodeView* view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("LineNumbers"));
+        // Its paint fills every pixel it repaints, so nothing behind it is
+        // painted first, and a scroll of the lines moves its pixels instead
+        // of repainting the window behind it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     QSize sizeHint() const override { return QSize(m_view->LineNumberWidth(), 0); }
 
   protected:
@@ -210,6 +219,7 @@ void CodeView::SetRunningLine(int line)
 {
     if (line == m_runningLine)
         return;
+    const int previous = m_runningLine;
     m_runningLine = line;
     QList<QTextEdit::ExtraSelection> selections;
     const QTextBlock block = document()->findBlockByNumber(line - 1);
@@ -221,7 +231,29 @@ void CodeView::SetRunningLine(int line)
         selections.append(running);
     }
     setExtraSelections(selections);
-    m_gutter->update();
+    // Only the rows whose arrow comes or goes: the gutter's other numbers
+    // stay, and a run moves the arrow every frame.
+    UpdateGutterRow(previous);
+    UpdateGutterRow(line);
+}
+
+void CodeView::UpdateGutterRow(int line)
+{
+    // Measuring a line walks the lines between it and the first one shown,
+    // laying each out: a line far out of sight is left alone. No line is
+    // lower than the font's height, so no more lines than this are in sight.
+    const int first = firstVisibleBlock().blockNumber();
+    const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
+    if (line - 1 < first || line - 1 > first + rows)
+        return;
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid() || !block.isVisible())
+        return;
+    const QRectF row = blockBoundingGeometry(block).translated(contentOffset());
+    if (row.bottom() < 0 || row.top() > m_gutter->height())
+        return;
+    m_gutter->update(QRect(0, static_cast<int>(std::floor(row.top())), m_gutter->width(),
+                           static_cast<int>(std::ceil(row.bottom())) - static_cast<int>(std::floor(row.top())) + 1));
 }
 
 void CodeView::ScrollToLine(int line)

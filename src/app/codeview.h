@@ -55,6 +55,8 @@ class CodeView : public QPlainTextEdit {
   private:
     void UpdateGutterWidth();
     void UpdateGutter(const QRect& rect, int dy);
+    // Repaints the gutter beside a line (1-based) when it is in sight.
+    void UpdateGutterRow(int line);
 
     QWidget* m_gutter;
     ProgramHighlighter* m_highlighter;

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace talvex {
 
@@ -91,15 +92,20 @@ Qt::Alignment ToAlignment(TTextAlign h, TTextAlign v)
     return a;
 }
 
-// Link points lie on their objects' rectangles, so the box around both
-// rectangles holds the line; it is far cheaper than the line's own box.
-FcRect AroundConnection(const FcConnection& c)
+// Every item, or those at the positions found (which may be stale by the
+// time an owner paints inside a change it has not yet reported: a position
+// past the end is skipped rather than read).
+template <class Item, class Visit>
+void ForEach(const std::vector<std::unique_ptr<Item>>& items, const std::vector<uint32_t>* found, Visit visit)
 {
-    const FcRect& sr = c.Source()->Rect();
-    const FcRect& tr = c.Target()->Rect();
-    const int32_t left = std::min(sr.left, tr.left);
-    const int32_t top = std::min(sr.top, tr.top);
-    return {left, top, std::max(sr.Right(), tr.Right()) - left + 1, std::max(sr.Bottom(), tr.Bottom()) - top + 1};
+    if (!found) {
+        for (const auto& item : items)
+            visit(*item);
+        return;
+    }
+    for (uint32_t i : *found)
+        if (i < items.size())
+            visit(*items[i]);
 }
 
 } // namespace
@@ -113,23 +119,34 @@ void CanvasPainter::Paint(QPainter& painter, const QRect& rect)
     const FcRect clip{rect.left(), rect.top(), rect.width(), rect.height()};
     const qreal lineWidth = m_forExport ? 1 : 0;
 
-    painter.setPen(QPen(Qt::black, lineWidth));
-    for (const auto& c : m_chart.Connections()) {
-        if (!AroundConnection(*c).Intersects(clip))
-            continue;
-        const FcPoint a = c->From();
-        const FcPoint b = c->To();
-        painter.drawLine(a.x, a.y, b.x, b.y);
+    const std::vector<uint32_t>* objects = nullptr;
+    const std::vector<uint32_t>* connections = nullptr;
+    if (m_keepIndex) {
+        if (!m_index.Fits(m_chart))
+            m_index.Build(m_chart);
+        m_index.ObjectsIn(clip.top, clip.Bottom(), m_foundObjects);
+        m_index.ConnectionsIn(clip.top, clip.Bottom(), m_foundConnections);
+        objects = &m_foundObjects;
+        connections = &m_foundConnections;
     }
 
+    painter.setPen(QPen(Qt::black, lineWidth));
+    ForEach(m_chart.Connections(), connections, [&](const FcConnection& c) {
+        if (!AroundConnection(c).Intersects(clip))
+            return;
+        const FcPoint a = c.From();
+        const FcPoint b = c.To();
+        painter.drawLine(a.x, a.y, b.x, b.y);
+    });
+
     const FcObject* selected = nullptr;
-    for (const auto& o : m_chart.Objects()) {
-        if (o->ShapeKind() == skNone || !o->Rect().Intersects(clip))
-            continue;
-        DrawObject(painter, *o);
-        if (o->Selected())
-            selected = &*o;
-    }
+    ForEach(m_chart.Objects(), objects, [&](const FcObject& o) {
+        if (o.ShapeKind() == skNone || !o.Rect().Intersects(clip))
+            return;
+        DrawObject(painter, o);
+        if (o.Selected())
+            selected = &o;
+    });
     // The mark goes over everything so a neighbour never hides it.
     if (selected && !m_forExport)
         DrawSelectionMark(painter, *selected);

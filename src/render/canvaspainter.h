@@ -1,10 +1,14 @@
 #pragma once
 
 #include "diagram/canvas.h"
+#include "render/canvasindex.h"
 
 #include <QFont>
 #include <QHash>
 #include <QRect>
+
+#include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -21,6 +25,13 @@ class CanvasPainter {
     // (cosmetic pens); a picture for paper or an enlarged image leaves the
     // mark out and lets lines grow with the scale.
     void SetForExport(bool forExport) { m_forExport = forExport; }
+
+    // For a painter that draws one model again and again, a strip at a time
+    // (the canvas widget): where the objects lie is worked out once and kept
+    // until the owner reports a change with ModelChanged, so a strip costs
+    // what lies in it rather than the whole diagram.
+    void KeepIndex() { m_keepIndex = true; }
+    void ModelChanged() { m_index.Clear(); }
 
     // Draws the part of the diagram that covers rect, in canvas coordinates
     // as the painter maps them: the background over rect, then every object
@@ -39,6 +50,11 @@ class CanvasPainter {
     const CanvasModel& m_chart;
     bool m_forExport = false;
     QHash<QString, QFont> m_fonts;
+    bool m_keepIndex = false;
+    CanvasIndex m_index;
+    // What the index found for the rect being painted, kept to save allocations.
+    std::vector<uint32_t> m_foundObjects;
+    std::vector<uint32_t> m_foundConnections;
 };
 
 } // namespace talvex

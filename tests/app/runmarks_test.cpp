@@ -14,6 +14,8 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
@@ -335,6 +337,51 @@ TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
     const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
     EXPECT_LE(first, line);
     EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
+}
+
+// What the window last put on the screen where a widget is (the offscreen
+// screen hands back the window's backing store), and what the widget paints
+// when asked afresh: repaints of only what changed, and scrolls, must leave
+// the first equal to the second.
+QImage OnScreen(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    const QPoint at = widget.mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)
+{
+    for (int i = 0; i < 40; ++i)
+        Add(bkBiaoDaShi, {{"command", "b=b+1"}});
+    PressF9();
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    QWidget* gutter = Code().findChild<QWidget*>(QStringLiteral("LineNumbers"));
+    ASSERT_NE(gutter, nullptr);
+    // The gutter reaches down behind the horizontal scroll bar.
+    const QRect besideLines(0, 0, gutter->width(), Code().viewport()->height());
+    const int firstShown = canvas.verticalScrollBar()->value();
+    int checked = 0;
+    for (int step = 0; step < 45 && m_marks->RunningBlock() != m_blocks.back(); ++step) {
+        Window().StepBlock();
+        QApplication::processEvents();
+        SCOPED_TRACE(step);
+        ASSERT_EQ(OnScreen(*canvas.viewport()), Fresh(*canvas.viewport()));
+        ASSERT_EQ(OnScreen(*gutter).copy(besideLines), Fresh(*gutter).copy(besideLines));
+        ++checked;
+    }
+    EXPECT_EQ(m_marks->RunningBlock(), m_blocks.back());
+    // The run went out of the first view, so the canvas scrolled on the way.
+    EXPECT_NE(canvas.verticalScrollBar()->value(), firstShown);
+    EXPECT_GT(checked, 40);
 }
 
 TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)

@@ -33,6 +33,9 @@ ArenaView::ArenaView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("ArenaView"));
     setMinimumSize(320, 240);
     setFocusPolicy(Qt::StrongFocus);
+    // The arena's picture covers the whole view, so nothing behind it needs
+    // painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ArenaView::SetArena(const Arena& arena)
@@ -128,30 +131,85 @@ void ArenaView::TrackPath()
     if (m_pathGeneration != m_simulation->PathGeneration()) {
         m_path.clear();
         m_pathGeneration = m_simulation->PathGeneration();
+        m_pathRedrawn = true;
     }
-    if (static_cast<size_t>(m_path.size()) > size)
+    if (static_cast<size_t>(m_path.size()) > size) {
         m_path.resize(static_cast<qsizetype>(size));
+        m_pathRedrawn = true;
+    }
     const Vec2* points = m_simulation->PathPoints();
+    const qsizetype from = std::max<qsizetype>(0, m_path.size() - 1);
     m_path.reserve(static_cast<qsizetype>(size));
     for (size_t i = static_cast<size_t>(m_path.size()); i < size; ++i)
         m_path << QPointF(points[i].x, points[i].y);
+    if (m_path.size() > kMaxPathPoints && static_cast<size_t>(from + 1) < size)
+        m_pathRedrawn = true; // the oldest points drawn move on
+    if (m_pathRedrawn)
+        return;
+    // The new segments, from the last point drawn, with the pen's width and
+    // its antialiased edge around them.
+    for (qsizetype i = from; i < m_path.size(); ++i) {
+        const QPointF at = ToView({m_path[i].x(), m_path[i].y()});
+        m_newPathRect |= QRectF(at - QPointF(3, 3), QSizeF(6, 6));
+    }
+}
+
+void ArenaView::ShowChanges()
+{
+    const QRectF robot = RobotRect(ShownPose());
+    if (m_pathRedrawn) {
+        update();
+    } else {
+        update((m_newPathRect | m_paintedRobot | robot).toAlignedRect());
+    }
+    m_newPathRect = QRectF();
+    m_pathRedrawn = false;
 }
 
 void ArenaView::ClearPath()
 {
     m_path.clear();
     m_pathGeneration = m_simulation ? m_simulation->PathGeneration() : 0;
+    m_newPathRect = QRectF();
+    m_pathRedrawn = false;
     update();
+}
+
+RobotBody ArenaView::ShownBody(const Pose& pose) const
+{
+    if (m_simulation && m_drag == Drag::kNone)
+        return m_simulation->Body();
+    RobotBody body;
+    body.Reset(pose);
+    return body;
+}
+
+QRectF ArenaView::RobotRect(const Pose& pose) const
+{
+    const RobotBody body = ShownBody(pose);
+    // The body and the LEDs inside it, the sensors and switches on and
+    // beyond its edge, each grown by its pen and antialiased edge.
+    const QPointF centre = ToView({pose.x, pose.y});
+    const double r = std::max(kBodyRadiusMm * m_scale, 3.0) + 3;
+    QRectF rect(centre - QPointF(r, r), centre + QPointF(r, r));
+    for (int i = 0; i < kFloorSensorCount; ++i)
+        rect |= QRectF(ToView(body.FloorSensorPoint(i)) - QPointF(5, 5), QSizeF(10, 10));
+    for (int i = 0; i < kSwitchCount; ++i)
+        rect |= QRectF(ToView(body.SwitchPoint(i)) - QPointF(6, 6), QSizeF(12, 12));
+    const double led = std::max(3.0, kBodyRadiusMm * 0.12 * m_scale) + 3;
+    for (int i = 0; i < 3; ++i) {
+        const QPointF at = ToView(RobotToArena(pose, -kBodyRadiusMm * 0.45, (1 - i) * kBodyRadiusMm * 0.35));
+        rect |= QRectF(at - QPointF(led, led), at + QPointF(led, led));
+    }
+    return rect;
 }
 
 void ArenaView::PaintRobot(QPainter& painter, const Pose& pose) const
 {
-    RobotBody body;
-    body.Reset(pose);
+    const RobotBody body = ShownBody(pose);
     int switches = 0;
     int led = 7;
     if (m_simulation && m_drag == Drag::kNone) {
-        body = m_simulation->Body();
         switches = body.Switches();
         led = m_simulation->GetOutputs().led;
     }
@@ -214,7 +272,9 @@ void ArenaView::paintEvent(QPaintEvent*)
         painter.drawPolyline(m_path.constData() + from, static_cast<int>(m_path.size() - from));
         painter.restore();
     }
-    PaintRobot(painter, ShownPose());
+    const Pose pose = ShownPose();
+    PaintRobot(painter, pose);
+    m_paintedRobot = RobotRect(pose);
 }
 
 void ArenaView::mousePressEvent(QMouseEvent* event)

@@ -24,9 +24,13 @@ class ArenaView : public QWidget {
     void SetArena(const Arena& arena);
     // The simulation whose robot is drawn; nullptr draws the start pose only.
     void SetSimulation(const Simulation* simulation) { m_simulation = simulation; }
-    // Shows the simulation's recorded path as it stands now.
+    // Takes in the simulation's recorded path as it stands now; ShowChanges
+    // puts it on screen.
     void TrackPath();
     void ClearPath();
+    // Repaints what a step of the run changed: the robot where it was drawn
+    // and where it is now, and the path taken since, not the whole arena.
+    void ShowChanges();
     // Paints over the arena, under the path and the robot, with the painter
     // in arena millimetres (y up): a task's regions.
     void SetOverlay(std::function<void(QPainter&)> overlay);
@@ -53,6 +57,9 @@ class ArenaView : public QWidget {
     void UpdateTransform();
     void PaintBackground();
     void PaintRobot(QPainter& painter, const Pose& pose) const;
+    // What PaintRobot may touch, in view pixels, antialiasing included.
+    QRectF RobotRect(const Pose& pose) const;
+    RobotBody ShownBody(const Pose& pose) const;
     Pose ShownPose() const;
 
     Arena m_arena;
@@ -61,6 +68,13 @@ class ArenaView : public QWidget {
     QPixmap m_background;
     QPolygonF m_path; // in arena millimetres
     int m_pathGeneration = 0;
+    // What TrackPath added since the last ShowChanges, in view pixels, and
+    // whether a change of the path (cleared, cut back, its oldest points
+    // dropped) needs the whole view repainted.
+    QRectF m_newPathRect;
+    bool m_pathRedrawn = false;
+    // Where the robot was last painted.
+    QRectF m_paintedRobot;
     double m_scale = 1;
     QPointF m_origin; // view position of the arena's (0, 0)
     bool m_dragEnabled = true;

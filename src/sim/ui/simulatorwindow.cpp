@@ -672,7 +672,7 @@ void SimulatorWindow::ShowState()
     m_setInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
     m_clearInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
     m_view->SetDragEnabled(!m_running);
-    m_view->update();
+    m_view->ShowChanges();
 }
 
 void SimulatorWindow::keyPressEvent(QKeyEvent* event)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -194,6 +195,48 @@ TEST_F(SimulatorWindowTest, DraggingTheRobotMovesAndTurnsItsStart)
     QTest::mouseRelease(view, Qt::LeftButton, {}, at(start.x, start.y + 300));
     start = m_window.CurrentSimulation()->Body().GetPose();
     EXPECT_NEAR(start.headingDeg, 90, 2);
+}
+
+// What the window last put on the screen where a widget is (the offscreen
+// screen hands back the window's backing store), and what the widget paints
+// when asked afresh.
+QImage OnScreen(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    const QPoint at = widget.mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A run repaints only what it changed in the arena: the robot where it was
+// and where it is, its LEDs, and the path behind it. Whatever it moves, the
+// screen must show what a paint of the whole arena shows.
+TEST_F(SimulatorWindowTest, TheArenaOnScreenIsWhatAFreshPaintShowsAsTheRobotMoves)
+{
+    m_window.SetProgram(Program("lim_loop\r\n{\r\nled(6);\r\nfdx();\r\nwait(300);\r\nled(1);\r\nlt(60);\r\n"
+                                "wait(200);\r\nbk(20);\r\n}\r\n"));
+    m_window.SetSpeed(4);
+    m_window.Start();
+    ArenaView& view = *m_window.View();
+    QApplication::processEvents();
+    const Pose start = m_window.CurrentSimulation()->Body().GetPose();
+    for (int frame = 0; frame < 40; ++frame) {
+        m_window.AdvanceFrame(kFrameUs);
+        // The window paints what the frame asked for on its next update.
+        QTest::qWait(20);
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(OnScreen(view), Fresh(view));
+    }
+    const Pose now = m_window.CurrentSimulation()->Body().GetPose();
+    EXPECT_TRUE(now.x != start.x || now.y != start.y);
+    EXPECT_NE(now.headingDeg, start.headingDeg);
 }
 
 TEST_F(SimulatorWindowTest, TheArenaListOffersTheShippedArenas)
