@@ -232,7 +232,11 @@ TEST_F(SimulatorWindowTest, TheArenaOnScreenIsWhatAFreshPaintShowsAsTheRobotMove
         // The window paints what the frame asked for on its next update.
         QTest::qWait(20);
         SCOPED_TRACE(frame);
-        ASSERT_EQ(OnScreen(view), Fresh(view));
+        // A busy machine (Wine most of all) may take longer to put the
+        // update on the screen; nothing repaints the arena meanwhile, so a
+        // part left out of the repaint stays wrong and fails here.
+        const QImage fresh = Fresh(view);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(view) == fresh; }, 2000));
     }
     const Pose now = m_window.CurrentSimulation()->Body().GetPose();
     EXPECT_TRUE(now.x != start.x || now.y != start.y);
