@@ -21,20 +21,19 @@
 namespace talvex {
 namespace {
 
-// Runs inspect on the next modal widget of type W as soon as it is shown.
-template <typename W> void WhenShown(std::function<void(W*)> inspect)
+// Runs action, handing the modal dialog of type W that it brings up to
+// inspect, which should close it.
+template <typename W> void WithModal(const std::function<void()>& action, const std::function<void(W*)>& inspect)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
-        if (auto* widget = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            inspect(widget);
-            talvex::testing::FailIfLeftOpen(widget);
+    talvex::testing::AnswerModals(action, [&](QDialog& dialog) {
+        auto* widget = qobject_cast<W*>(&dialog);
+        if (!widget) {
+            ADD_FAILURE() << "unexpected " << dialog.metaObject()->className();
+            dialog.reject();
+            return;
         }
+        inspect(widget);
     });
-    timer->start();
 }
 
 QStringList ButtonTexts(QMessageBox* box)
@@ -62,20 +61,21 @@ TEST(QtDocumentUiTest, SavePromptIsAWarningWithThreeAnswers)
         QString title, text;
         QStringList buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        WhenShown<QMessageBox>([&](QMessageBox* box) {
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = ButtonTexts(box);
-            if (!c.press) {
-                box->reject();
-                return;
-            }
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == QLatin1String(c.press))
-                    button->click();
-        });
-        EXPECT_EQ(ui.AskSaveChanges(Gbk(u8"流程图文件的内容已经被更改,\r\n是否保存更改?")), c.answer);
+        WithModal<QMessageBox>(
+            [&] { EXPECT_EQ(ui.AskSaveChanges(Gbk(u8"流程图文件的内容已经被更改,\r\n是否保存更改?")), c.answer); },
+            [&](QMessageBox* box) {
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                buttons = ButtonTexts(box);
+                if (!c.press) {
+                    box->reject();
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QLatin1String(c.press))
+                        button->click();
+            });
         EXPECT_EQ(title, QStringLiteral("Warning"));
         EXPECT_EQ(icon, QMessageBox::Warning);
         EXPECT_EQ(buttons, (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
@@ -105,13 +105,13 @@ TEST(QtDocumentUiTest, FileDialogsOfferTheirFilters)
         QStringList filters;
         QString suffix;
         QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-            filters = dialog->nameFilters();
-            suffix = dialog->defaultSuffix();
-            mode = dialog->acceptMode();
-            dialog->reject();
-        });
-        EXPECT_TRUE(c.choose().isEmpty());
+        WithModal<QFileDialog>([&] { EXPECT_TRUE(c.choose().isEmpty()); },
+                               [&](QFileDialog* dialog) {
+                                   filters = dialog->nameFilters();
+                                   suffix = dialog->defaultSuffix();
+                                   mode = dialog->acceptMode();
+                                   dialog->reject();
+                               });
         EXPECT_EQ(filters, QStringList{c.filter});
         EXPECT_EQ(suffix, c.suffix);
         EXPECT_EQ(mode, c.mode);
@@ -129,11 +129,11 @@ TEST(QtDocumentUiTest, FileDialogsStartInTheFolderLastUsed)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QtDocumentUi ui(nullptr);
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(folder);
-        EXPECT_TRUE(talvex::testing::EnterFileName(*dialog, QStringLiteral("robot.lcc")));
-    });
-    EXPECT_EQ(ui.ChooseProjectToOpen(), file);
+    WithModal<QFileDialog>([&] { EXPECT_EQ(ui.ChooseProjectToOpen(), file); },
+                           [&](QFileDialog* dialog) {
+                               dialog->setDirectory(folder);
+                               EXPECT_TRUE(talvex::testing::EnterFileName(*dialog, QStringLiteral("robot.lcc")));
+                           });
 
     const std::function<QString()> dialogs[] = {
         [&] { return ui.ChooseProjectToOpen(); },
@@ -143,11 +143,11 @@ TEST(QtDocumentUiTest, FileDialogsStartInTheFolderLastUsed)
     };
     for (const auto& choose : dialogs) {
         QString shown;
-        WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-            shown = dialog->directory().absolutePath();
-            dialog->reject();
-        });
-        EXPECT_TRUE(choose().isEmpty());
+        WithModal<QFileDialog>([&] { EXPECT_TRUE(choose().isEmpty()); },
+                               [&](QFileDialog* dialog) {
+                                   shown = dialog->directory().absolutePath();
+                                   dialog->reject();
+                               });
         EXPECT_EQ(shown, folder);
     }
 }
@@ -173,11 +173,11 @@ TEST(QtDocumentUiTest, FirstDialogStartsWithTheProjectOrTheDocuments)
         ASSERT_NE(expected, program);
         for (const auto& choose : dialogs) {
             QString shown;
-            WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-                shown = dialog->directory().absolutePath();
-                dialog->reject();
-            });
-            EXPECT_TRUE(choose().isEmpty());
+            WithModal<QFileDialog>([&] { EXPECT_TRUE(choose().isEmpty()); },
+                                   [&](QFileDialog* dialog) {
+                                       shown = dialog->directory().absolutePath();
+                                       dialog->reject();
+                                   });
             EXPECT_EQ(shown, expected) << open.toStdString();
         }
     }

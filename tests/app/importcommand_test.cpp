@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "modaldialogs.h"
+
+#include <functional>
+
 #include "paletteclick.h"
 
 namespace talvex {
@@ -73,25 +77,11 @@ class ImportCommandTest : public ::testing::Test {
         }
     }
 
-    // Presses the button of that text on each message box that comes up and
-    // records the boxes' texts.
-    void AnswerBoxesWith(const char* button)
+    // Runs action and presses the button of that text on each message box it
+    // brings up, recording the boxes' texts.
+    void AnswerBoxes(const char* button, const std::function<void()>& action)
     {
-        m_answer = button;
-        m_boxPoll.disconnect();
-        QObject::connect(&m_boxPoll, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_boxTexts << box->text();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == QLatin1String(m_answer)) {
-                    b->click();
-                    return;
-                }
-            box->reject();
-        });
-        m_boxPoll.start(10);
+        testing::AnswerModals(action, [&](QDialog& dialog) { testing::PressButton(dialog, button, &m_boxTexts); });
     }
 
     // Ctrl+Z on the canvas, once a closed box has handed activation back as a
@@ -104,8 +94,6 @@ class ImportCommandTest : public ::testing::Test {
     }
 
     TForm1 m_form;
-    QTimer m_boxPoll;
-    const char* m_answer = "";
     QStringList m_boxTexts;
 };
 
@@ -133,8 +121,7 @@ TEST_F(ImportCommandTest, ButtonReplacesTheFlowchartAndCtrlZBringsItBack)
     const size_t steps = Doc().HistorySize();
     m_form.Memo1()->setPlainText(kProgram);
 
-    AnswerBoxesWith("&No");
-    QTest::mouseClick(Button(), Qt::LeftButton);
+    AnswerBoxes("&No", [&] { QTest::mouseClick(Button(), Qt::LeftButton); });
     // Nothing is asked: Ctrl+Z takes the step back.
     EXPECT_TRUE(m_boxTexts.isEmpty());
 
@@ -165,8 +152,7 @@ TEST_F(ImportCommandTest, RefusedProgramChangesNothingAndListsItsErrors)
     const bool modified = Doc().IsModified();
     m_form.Memo1()->setPlainText(kFaulty);
 
-    AnswerBoxesWith("OK");
-    QTest::keyClick(m_form.Memo1(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    AnswerBoxes("OK", [&] { QTest::keyClick(m_form.Memo1(), Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); });
     ASSERT_EQ(m_boxTexts.size(), 1); // the refusal; nothing asked about saving
     EXPECT_TRUE(m_boxTexts[0].startsWith(ImportRefusedLead() + QLatin1Char('\n'))) << m_boxTexts[0].toStdString();
     EXPECT_TRUE(m_boxTexts[0].contains(QString::fromUtf8(u8"第3行第1列: 错误: "))) << m_boxTexts[0].toStdString();
@@ -187,8 +173,7 @@ TEST_F(ImportCommandTest, RefusedProgramChangesNothingAndListsItsErrors)
 
     // Once the program is mended and converted, its old errors leave the view.
     m_form.Memo1()->setPlainText(kProgram);
-    AnswerBoxesWith("&No");
-    QTest::mouseClick(Button(), Qt::LeftButton);
+    AnswerBoxes("&No", [&] { QTest::mouseClick(Button(), Qt::LeftButton); });
     EXPECT_NE(Blocks(), before);
     EXPECT_FALSE(panel->isVisible());
 }
@@ -203,8 +188,7 @@ TEST_F(ImportCommandTest, ChangedProjectIsNotAskedAboutAndUndoLeadsBackToIt)
     ASSERT_TRUE(Doc().IsModified());
     m_form.Memo1()->setPlainText(kProgram);
 
-    AnswerBoxesWith("Cancel");
-    QTest::mouseClick(Button(), Qt::LeftButton);
+    AnswerBoxes("Cancel", [&] { QTest::mouseClick(Button(), Qt::LeftButton); });
     EXPECT_TRUE(m_boxTexts.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(GeneratedFile(), ViewTextToFileBytes(kProgram));
@@ -219,8 +203,7 @@ TEST_F(ImportCommandTest, EmptyConditionsConvertWithWarnings)
 {
     const QString program = QStringLiteral("qzrobot\nstart\nif()\n{\nloop()\n{\n}\n}\nend\n");
     m_form.Memo1()->setPlainText(program);
-    AnswerBoxesWith("OK");
-    QTest::mouseClick(Button(), Qt::LeftButton);
+    AnswerBoxes("OK", [&] { QTest::mouseClick(Button(), Qt::LeftButton); });
     EXPECT_TRUE(m_boxTexts.isEmpty());
     std::vector<int32_t> kinds;
     for (const FcObject* object : Flow().BlockObjects())

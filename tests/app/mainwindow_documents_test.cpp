@@ -11,6 +11,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "modaldialogs.h"
+
+#include <functional>
+
 namespace talvex {
 namespace {
 
@@ -24,22 +28,11 @@ class MainWindowDocumentsTest : public ::testing::Test {
         m_form.Flows().RelayoutFlowchart();
     }
 
-    // Presses the button of that text on the next message box; records its text.
-    void AnswerNextBox(const char* button)
+    // Runs action and presses the button of that text on each message box it
+    // brings up, recording the boxes' texts.
+    void AnswerBoxes(const char* button, const std::function<void()>& action)
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [this, timer, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            m_boxTexts << box->text();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == QLatin1String(button))
-                    b->click();
-        });
-        timer->start(10);
+        testing::AnswerModals(action, [&](QDialog& dialog) { testing::PressButton(dialog, button, &m_boxTexts); });
     }
 
     TForm1 m_form;
@@ -72,8 +65,7 @@ TEST_F(MainWindowDocumentsTest, TypedProgramIsNotThrownAwayWithoutAQuestion)
     m_form.Memo1()->setFocus();
     QTest::keyClicks(m_form.Memo1(), QStringLiteral("fd(20);"));
     for (int button : {5, 1, 7}) {
-        AnswerNextBox("&No");
-        QTest::mouseClick(m_form.SpeedButton(button), Qt::LeftButton);
+        AnswerBoxes("&No", [&] { QTest::mouseClick(m_form.SpeedButton(button), Qt::LeftButton); });
         EXPECT_TRUE(m_form.isVisible()) << button;
         EXPECT_EQ(m_form.Memo1()->toPlainText(), QStringLiteral("fd(20);")) << button;
     }
@@ -81,8 +73,7 @@ TEST_F(MainWindowDocumentsTest, TypedProgramIsNotThrownAwayWithoutAQuestion)
     for (const QString& text : m_boxTexts)
         EXPECT_EQ(text, question);
 
-    AnswerNextBox("&Yes");
-    QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton);
+    AnswerBoxes("&Yes", [&] { QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton); });
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_EQ(m_boxTexts.size(), 4);
 }
@@ -90,14 +81,14 @@ TEST_F(MainWindowDocumentsTest, TypedProgramIsNotThrownAwayWithoutAQuestion)
 TEST_F(MainWindowDocumentsTest, ClosingWithUnsavedChangesAsks)
 {
     AddBlock(1);
-    AnswerNextBox("Cancel");
-    EXPECT_FALSE(m_form.close());
+    bool closed = true;
+    AnswerBoxes("Cancel", [&] { closed = m_form.close(); });
+    EXPECT_FALSE(closed);
     EXPECT_TRUE(m_form.isVisible());
     ASSERT_EQ(m_boxTexts.size(), 1);
     EXPECT_EQ(m_boxTexts[0], QString::fromUtf8(u8"流程图文件的内容已经被更改,\n是否保存更改?"));
 
-    AnswerNextBox("&No");
-    QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton);
+    AnswerBoxes("&No", [&] { QTest::mouseClick(m_form.SpeedButton(5), Qt::LeftButton); });
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_EQ(m_boxTexts.size(), 2);
 }

@@ -48,25 +48,6 @@ QString Solution(const char* taskName, const char* file)
     return QFileInfo(ShippedTask(taskName)).dir().filePath(QStringLiteral("solutions/%1.lcc").arg(QLatin1String(file)));
 }
 
-// Presses the button of the next message box that shows, by its text.
-void AnswerNextQuestion(const QString& button)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, button] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text() == button)
-                    b->click();
-            }
-            testing::FailIfLeftOpen(box);
-        }
-    });
-    timer->start();
-}
-
 class TaskCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override
@@ -205,14 +186,14 @@ TEST_F(TaskCommandsTest, TheStarterFlowchartLoadsAfterTheUnsavedChangesQuestion)
     const size_t mine = m_form.Flows().BlockObjects().size();
 
     // Cancel keeps the flowchart, and no task opens.
-    AnswerNextQuestion(QStringLiteral("Cancel"));
-    OpenByKey(ShippedTask("05-line-lap"));
+    testing::AnswerModals([&] { OpenByKey(ShippedTask("05-line-lap")); },
+                          [](QDialog& dialog) { testing::PressButton(dialog, "Cancel"); });
     EXPECT_EQ(m_tasks->CurrentTask(), nullptr);
     EXPECT_EQ(m_form.Flows().BlockObjects().size(), mine);
 
     // No: the starter replaces it as an untitled flowchart.
-    AnswerNextQuestion(QStringLiteral("&No"));
-    OpenByKey(ShippedTask("05-line-lap"));
+    testing::AnswerModals([&] { OpenByKey(ShippedTask("05-line-lap")); },
+                          [](QDialog& dialog) { testing::PressButton(dialog, "&No"); });
     ASSERT_NE(m_tasks->CurrentTask(), nullptr) << m_messages.size();
     std::vector<int32_t> kinds;
     for (const FcObject* object : m_form.Flows().BlockObjects())

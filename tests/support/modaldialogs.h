@@ -6,10 +6,12 @@
 
 #include "app/prompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -105,6 +107,26 @@ inline int AnswerModals(const std::function<void()>& action, const std::function
     poll.start(10);
     action();
     return shown;
+}
+
+// A user's answer to a message box: clicks its button of that text and
+// records the box's text in texts; any other dialog, or a box without such
+// a button, is rejected.
+inline void PressButton(QDialog& dialog, const char* button, QStringList* texts = nullptr)
+{
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    if (!box) {
+        dialog.reject();
+        return;
+    }
+    if (texts)
+        *texts << box->text();
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QLatin1String(button)) {
+            b->click();
+            return;
+        }
+    box->reject();
 }
 
 // The object name of the first modal dialog that comes up while action runs,
