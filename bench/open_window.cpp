@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "sampleflowchart.h"
+
 #include <sys/resource.h>
 
 #include <memory>
@@ -42,23 +45,11 @@ double PeakRssMb()
 // document is built for it.
 std::string ProjectBytes(int blocks)
 {
-    std::vector<const BlockInfo*> kinds;
-    for (const BlockInfo& info : BlockCatalog())
-        if (info.isBlock)
-            kinds.push_back(&info);
+    const std::vector<const BlockInfo*> kinds = bench::SampleKinds();
     std::string out = XmlDeclarationLine() + "<TALVEX>\r\n";
     std::string indent = "  ";
     for (int i = 0; i < blocks; ++i) {
-        const BlockInfo& kind = *kinds[static_cast<size_t>(i) % kinds.size()];
-        CtrlNode node = NewCtrlNode(kind.item);
-        for (const ParamSpec& param : kind.params) {
-            if (param.cls == ParamClass::Integer)
-                AddIntParam(node, param.name, (param.defaultValue + i) % 8);
-            else if (param.cls == ParamClass::Flag)
-                AddFlagParam(node, param.name, i % 2 == 0);
-            else
-                AddTextParam(node, param.name, EscapeValueText("a<" + std::to_string(i)));
-        }
+        CtrlNode node = bench::SampleNode(*kinds[static_cast<size_t>(i) % kinds.size()], i);
         XmlElement record;
         record.name = "record";
         record.children.push_back(std::move(node));

@@ -341,6 +341,17 @@ void CanvasModel::ClearSelection()
     SetSelection(nullptr);
 }
 
+void CanvasModel::MoveObject(ObjectId id, int32_t left, int32_t top)
+{
+    FcObject* moved = Find(id);
+    if (!moved)
+        return;
+    BeginCanvasUpdate();
+    moved->SetLeft(left);
+    moved->SetTop(top);
+    EndCanvasUpdate();
+}
+
 void CanvasModel::ScrollIntoView(FcObject* object)
 {
     if (Owns(object) && m_view)

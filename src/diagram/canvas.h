@@ -182,6 +182,9 @@ class CanvasModel {
     void ClickSelect(FcObject* object);
     void ClearSelection();
 
+    // A drag has brought the object's top-left corner here: one repaint.
+    // A removed object's id moves nothing.
+    void MoveObject(ObjectId id, int32_t left, int32_t top);
     void ScrollIntoView(FcObject* object);
     void BeginCanvasUpdate();
     void EndCanvasUpdate();

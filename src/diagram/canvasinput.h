@@ -28,16 +28,7 @@ class DirectCanvasInput : public CanvasInput {
     void AttachView(CanvasObserver* view) override { m_chart.SetView(view); }
     void ClickSelect(ObjectId object) override { m_chart.ClickSelect(m_chart.Find(object)); }
     void ClearSelection() override { m_chart.ClearSelection(); }
-    void MoveObject(ObjectId object, int32_t left, int32_t top) override
-    {
-        FcObject* moved = m_chart.Find(object);
-        if (!moved)
-            return;
-        m_chart.BeginCanvasUpdate();
-        moved->SetLeft(left);
-        moved->SetTop(top);
-        m_chart.EndCanvasUpdate();
-    }
+    void MoveObject(ObjectId object, int32_t left, int32_t top) override { m_chart.MoveObject(object, left, top); }
 
   private:
     CanvasModel& m_chart;

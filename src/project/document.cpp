@@ -195,13 +195,7 @@ void Document::ClearSelection()
 
 void Document::MoveObject(ObjectId object, int32_t left, int32_t top)
 {
-    FcObject* moved = m_canvas.Find(object);
-    if (!moved)
-        return;
-    m_canvas.BeginCanvasUpdate();
-    moved->SetLeft(left);
-    moved->SetTop(top);
-    m_canvas.EndCanvasUpdate();
+    m_canvas.MoveObject(object, left, top);
 }
 
 void Document::Select(ObjectId object)

@@ -23,10 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "screengrab.h"
+
 namespace talvex {
 namespace {
 
+using testing::Fresh;
 using testing::NodeText;
+using testing::OnScreen;
 
 // Three blocks: a = 5, a wait, a = a + 2; then the frame's end.
 class RunMarksTest : public ::testing::Test {
@@ -337,25 +341,6 @@ TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
     const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
     EXPECT_LE(first, line);
     EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
-}
-
-// What the window last put on the screen where a widget is (the offscreen
-// screen hands back the window's backing store), and what the widget paints
-// when asked afresh: repaints of only what changed, and scrolls, must leave
-// the first equal to the second.
-QImage OnScreen(QWidget& widget)
-{
-    QWidget* window = widget.window();
-    const QPoint at = widget.mapTo(window, QPoint(0, 0));
-    return window->screen()
-        ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Fresh(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)

@@ -16,8 +16,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "screengrab.h"
+
 namespace talvex::sim {
 namespace {
+
+using talvex::testing::Fresh;
+using talvex::testing::OnScreen;
 
 std::string Program(const std::string& body)
 {
@@ -195,24 +200,6 @@ TEST_F(SimulatorWindowTest, DraggingTheRobotMovesAndTurnsItsStart)
     QTest::mouseRelease(view, Qt::LeftButton, {}, at(start.x, start.y + 300));
     start = m_window.CurrentSimulation()->Body().GetPose();
     EXPECT_NEAR(start.headingDeg, 90, 2);
-}
-
-// What the window last put on the screen where a widget is (the offscreen
-// screen hands back the window's backing store), and what the widget paints
-// when asked afresh.
-QImage OnScreen(QWidget& widget)
-{
-    QWidget* window = widget.window();
-    const QPoint at = widget.mapTo(window, QPoint(0, 0));
-    return window->screen()
-        ->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Fresh(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // A run repaints only what it changed in the arena: the robot where it was
