@@ -60,12 +60,19 @@ void FcObject::Changed()
         m_owner->NotifyChanged();
 }
 
+void FcObject::GeometryChanged()
+{
+    if (m_owner)
+        ++m_owner->m_geometryEdits;
+    Changed();
+}
+
 void FcObject::SetLeft(int32_t v)
 {
     if (m_rect.left == v)
         return;
     m_rect.left = v;
-    Changed();
+    GeometryChanged();
 }
 
 void FcObject::SetTop(int32_t v)
@@ -73,7 +80,7 @@ void FcObject::SetTop(int32_t v)
     if (m_rect.top == v)
         return;
     m_rect.top = v;
-    Changed();
+    GeometryChanged();
 }
 
 void FcObject::SetWidth(int32_t v)
@@ -81,7 +88,7 @@ void FcObject::SetWidth(int32_t v)
     if (m_rect.width == v)
         return;
     m_rect.width = v;
-    Changed();
+    GeometryChanged();
 }
 
 void FcObject::SetHeight(int32_t v)
@@ -89,7 +96,7 @@ void FcObject::SetHeight(int32_t v)
     if (m_rect.height == v)
         return;
     m_rect.height = v;
-    Changed();
+    GeometryChanged();
 }
 
 void FcObject::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)
@@ -98,7 +105,16 @@ void FcObject::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heigh
     if (r.left == m_rect.left && r.top == m_rect.top && r.width == m_rect.width && r.height == m_rect.height)
         return;
     m_rect = r;
-    Changed();
+    GeometryChanged();
+}
+
+void FcObject::MoveBy(int32_t dx, int32_t dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    m_rect.left += dx;
+    m_rect.top += dy;
+    GeometryChanged();
 }
 
 void FcObject::SetShapeKind(TShapeKind kind)

@@ -69,6 +69,8 @@ class FcObject {
     void SetWidth(int32_t v);
     void SetHeight(int32_t v);
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+    // Moves the object by this much: one change, however far.
+    void MoveBy(int32_t dx, int32_t dy);
 
     TShapeKind ShapeKind() const { return static_cast<TShapeKind>(m_shape); }
     void SetShapeKind(TShapeKind kind);
@@ -94,10 +96,16 @@ class FcObject {
     // Link point n (0..15), numbered clockwise from the top-left corner.
     FcPoint LinkPoint(int n) const;
 
+    // A mark of the owner's choosing (0 unless set), so that an owner of many
+    // objects tells a kind of its own apart without searching its lists.
+    uint8_t Tag() const { return m_tag; }
+    void SetTag(uint8_t tag) { m_tag = tag; }
+
   private:
     friend class CanvasModel;
     FcObject(CanvasModel* owner, ObjectId id);
     void Changed();
+    void GeometryChanged();
 
     // A large flowchart has five objects a block, so the small fields are
     // packed and the font, which whole columns share, is held once for all.
@@ -116,6 +124,7 @@ class FcObject {
     uint8_t m_hAlign = taNear;
     uint8_t m_vAlign = taNear;
     bool m_selected = false;
+    uint8_t m_tag = 0;
 };
 
 class FcConnection {
@@ -189,6 +198,9 @@ class CanvasModel {
     void BeginCanvasUpdate();
     void EndCanvasUpdate();
     bool Updating() const { return m_updateDepth > 0; }
+    // Counts the changes of any object's position or size: an owner that has
+    // placed objects tells by it whether anything has moved them since.
+    uint64_t GeometryEdits() const { return m_geometryEdits; }
 
     // The topmost visible object under a point, or nullptr.
     FcObject* ObjectAt(int32_t x, int32_t y) const;
@@ -204,6 +216,7 @@ class CanvasModel {
     void NotifyChanged();
 
   private:
+    friend class FcObject;
     bool AskFilter(FcObject* object);
     void SetSelection(FcObject* object);
     void RemoveConnection(FcConnection* connection);
@@ -212,6 +225,7 @@ class CanvasModel {
     std::vector<std::unique_ptr<FcConnection>> m_connections;
     ObjectId m_lastId = kNoObject;
     FcObject* m_selection = nullptr;
+    uint64_t m_geometryEdits = 0;
     int m_updateDepth = 0;
     bool m_dirty = false;
     CanvasObserver* m_view = nullptr;

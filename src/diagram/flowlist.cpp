@@ -10,6 +10,9 @@ const char* const kPanelFontUtf8 = "宋体";
 
 namespace {
 
+// The tag of a spot's base object, which no click may select.
+constexpr uint8_t kSpotBaseTag = 1;
+
 FcFont PanelFont(Rgb color)
 {
     static const std::string face = Gbk(kPanelFontUtf8);
@@ -99,6 +102,7 @@ TSeqPanel::TSeqPanel(CanvasModel& canvas, const std::string& caption) : PanelIte
 TNormalSpot::TNormalSpot(CanvasModel& canvas) : FlowItem(ItemClass::NormalSpot), m_canvas(canvas)
 {
     Base = m_canvas.AddShape(0, 0, kPanelWidth, kPanelHeight, skNone);
+    Base->SetTag(kSpotBaseTag);
     Marker = m_canvas.AddShape(25, 9, 40, 14, skRectangle);
     Marker->SetFillColor(kMarkerFill);
     Marker->SetBevel(kEdgeRaised, kBorderRect);
@@ -232,12 +236,28 @@ void FlowList::BuildNewFlowchart()
 
 void FlowList::RelayoutFlowchart()
 {
+    RelayoutFrom(0, false);
+}
+
+void FlowList::RelayoutFrom(size_t first, bool laidOut)
+{
     UpdateBracket bracket(m_canvas);
+    // The items above an edit stay where the last layout put them, unless
+    // something (a drag) has moved an object since; then all are placed again.
+    if (!laidOut || first > m_items.size())
+        first = 0;
     int32_t y = kColumnTop;
-    for (const auto& item : m_items) {
-        SetItemPosition(item.get(), ItemLeft(item.get()), y);
-        y += ItemHeight(item.get());
+    if (first > 0) {
+        const FlowItem* above = m_items[first - 1].get();
+        const PanelItem* panel = AsPanel(above);
+        y = (panel ? panel->Object->Top() : AsSpot(above)->Base->Top()) + ItemHeight(above);
     }
+    for (size_t i = first; i < m_items.size(); ++i) {
+        FlowItem* item = m_items[i].get();
+        SetItemPosition(item, ItemLeft(item), y);
+        y += ItemHeight(item);
+    }
+    m_laidOutAt = m_canvas.GeometryEdits();
 }
 
 void FlowList::SetItemLeft(FlowItem* item, int32_t left)
@@ -282,6 +302,20 @@ void FlowList::MoveGroup(FcObject* object, int32_t left, int32_t top)
     // Relayout passes every spot; those above an edit stay where they are.
     if (dx == 0 && dy == 0)
         return;
+    // A relayout moves every spot below an edit, inside an update bracket: a
+    // spot's children have none of their own, so it moves without a walk, and
+    // each object by one change.
+    if (m_canvas.Updating()) {
+        bool flat = true;
+        for (int i = 0; i < object->ChildCount() && flat; ++i)
+            flat = object->Child(i)->ChildCount() == 0;
+        if (flat) {
+            object->MoveBy(dx, dy);
+            for (int i = 0; i < object->ChildCount(); ++i)
+                object->Child(i)->MoveBy(dx, dy);
+            return;
+        }
+    }
     m_scratch.clear();
     // Pre-order, depth first, without recursion; both lists are reused
     // because relayout moves every spot.
@@ -406,24 +440,32 @@ FcObject* FlowList::InsertBlockWith(int item, std::string* nodeText, const Capti
     if (!info || !info->isBlock)
         return nullptr;
     FcObject* selected = m_canvas.SingleSelection();
-    if (!selected || IndexOfSpotMarker(selected) == -1)
+    const int marker = selected ? IndexOfSpotMarker(selected) : -1;
+    if (marker == -1)
         return nullptr;
-    UpdateBracket bracket(m_canvas);
-    auto spot = std::make_unique<TNormalSpot>(m_canvas);
-    SetItemLeft(spot.get(), kColumnLeft);
-    m_items.insert(m_items.begin() + IndexOfSpotMarker(selected) + 1, std::move(spot));
-    std::unique_ptr<TSeqPanel> owned =
-        NewBlockPanel(*info, nodeText ? std::move(*nodeText) : DefaultCtrlNode(info->code));
-    TSeqPanel* panel = owned.get();
-    if (caption && caption->changes) {
-        panel->Object->SetText(caption->caption);
-        panel->Object->SetHeight(caption->height);
-        panel->Height = caption->height;
+    const bool laidOut = LaidOut();
+    TSeqPanel* panel = nullptr;
+    {
+        UpdateBracket bracket(m_canvas);
+        const auto at = static_cast<size_t>(marker) + 1;
+        auto spot = std::make_unique<TNormalSpot>(m_canvas);
+        SetItemLeft(spot.get(), kColumnLeft);
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(spot));
+        std::unique_ptr<TSeqPanel> owned =
+            NewBlockPanel(*info, nodeText ? std::move(*nodeText) : DefaultCtrlNode(info->code));
+        panel = owned.get();
+        if (caption && caption->changes) {
+            panel->Object->SetText(caption->caption);
+            panel->Object->SetHeight(caption->height);
+            panel->Height = caption->height;
+        }
+        SetItemLeft(panel, kColumnLeft);
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(owned));
+        RelayoutFrom(at, laidOut);
+        m_canvas.SelectExclusively(panel->Object);
     }
-    SetItemLeft(panel, kColumnLeft);
-    m_items.insert(m_items.begin() + IndexOfSpotMarker(selected) + 1, std::move(owned));
-    RelayoutFlowchart();
-    m_canvas.SelectExclusively(panel->Object);
+    // Once the view has heard of the change, which it measures after the
+    // event, as after an undo: not here, over every object.
     m_canvas.ScrollIntoView(panel->Object);
     return panel->Object;
 }
@@ -460,8 +502,8 @@ void FlowList::DeleteBlock(FcObject* object)
     const int i = IndexOfPanelObject(object);
     if (i == -1)
         return;
-    UpdateBracket bracket(m_canvas);
     RemoveBlockAt(i);
+    // After the bracket, as for an insertion.
     if (TNormalSpot* previous = AsSpot(Item(i - 1))) {
         m_canvas.ScrollIntoView(previous->Marker);
         PendingSelection = previous->Marker->Id();
@@ -475,6 +517,7 @@ bool FlowList::RemoveBlockAt(int i)
     FlowItem* item = Item(i);
     if (!item || item->Class() != ItemClass::SeqPanel)
         return false;
+    const bool laidOut = LaidOut();
     UpdateBracket bracket(m_canvas);
     const auto at = static_cast<std::ptrdiff_t>(i);
     // Out of the list before it dies: the list never holds a dying item.
@@ -485,7 +528,7 @@ bool FlowList::RemoveBlockAt(int i)
         std::unique_ptr<FlowItem> spot = std::move(m_items[static_cast<size_t>(i)]);
         m_items.erase(m_items.begin() + at);
     }
-    RelayoutFlowchart();
+    RelayoutFrom(static_cast<size_t>(i), laidOut);
     return true;
 }
 
@@ -503,6 +546,7 @@ FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
 {
     if (!AsSpot(Item(index - 1)))
         return nullptr;
+    const bool laidOut = LaidOut();
     UpdateBracket bracket(m_canvas);
     auto spot = std::make_unique<TNormalSpot>(m_canvas);
     SetItemLeft(spot.get(), kColumnLeft);
@@ -510,7 +554,7 @@ FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
     std::unique_ptr<TSeqPanel> panel = RecordPanel(record);
     FcObject* object = panel->Object;
     m_items.insert(m_items.begin() + index, std::move(panel));
-    RelayoutFlowchart();
+    RelayoutFrom(static_cast<size_t>(index), laidOut);
     return object;
 }
 
@@ -563,13 +607,14 @@ void FlowList::RestoreBlock(int index, const BlockState& record)
     if (!item || item->Class() != ItemClass::SeqPanel)
         return;
     auto* panel = static_cast<TSeqPanel*>(item);
+    const bool laidOut = LaidOut();
     UpdateBracket bracket(m_canvas);
     panel->Content.data.nodeText = record.nodeText;
     panel->Object->SetText(record.caption);
     if (panel->Object->Height() != record.height) {
         panel->Object->SetHeight(record.height);
         panel->Height = record.height;
-        RelayoutFlowchart();
+        RelayoutFrom(static_cast<size_t>(index), laidOut);
     }
 }
 
@@ -594,7 +639,9 @@ void FlowList::SelectionFilter(FcObject* object, FcConnection* connection, bool&
     }
     if (!object)
         return;
-    if (object == StartObject || object == EndObject || IndexOfSpotBase(object) != -1)
+    // Only a live spot's base carries the tag: the column is not searched on
+    // every selection.
+    if (object == StartObject || object == EndObject || (m_canvas.Owns(object) && object->Tag() == kSpotBaseTag))
         allow = false;
 }
 

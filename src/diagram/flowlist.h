@@ -209,12 +209,20 @@ class FlowList {
     std::unique_ptr<TSeqPanel> RecordPanel(const BlockState& record);
     FcObject* InsertBlockWith(int item, std::string* nodeText, const CaptionChange* caption);
     void MoveGroup(FcObject* object, int32_t left, int32_t top);
+    // Whether every object is still where the last layout put it.
+    bool LaidOut() const { return m_laidOutAt == m_canvas.GeometryEdits(); }
+    // Lays out the items from index first on, those before it staying where
+    // they are; from the top unless laidOut held before the edit that calls.
+    void RelayoutFrom(size_t first, bool laidOut);
 
     CanvasModel& m_canvas;
     std::vector<std::unique_ptr<FlowItem>> m_items;
     BlockId m_lastBlockId = kNoBlock;
     std::vector<FcObject*> m_scratch;
     std::vector<FcObject*> m_pending;
+    // The canvas's geometry count when the last layout ended; an edit made
+    // while it still holds lays out only the items from the edit on.
+    uint64_t m_laidOutAt = ~uint64_t{0};
 };
 
 } // namespace talvex
