@@ -224,17 +224,10 @@ DocumentCommands::SaveOutcome DocumentCommands::SaveAs()
 
 DocumentCommands::SaveOutcome DocumentCommands::SaveProjectTo(const QString& fileName)
 {
-    XmlElement document;
-    Status status = BuildProjectDocument(m_flowchart, document);
-    if (status)
-        status = WriteProjectFile(document, fileName);
-    if (!status) {
+    if (Status status = m_document.SaveProjectFile(fileName); !status) {
         m_ui.ShowMessage(status.Message());
         return SaveOutcome::Failed;
     }
-    m_document.SetCurrentFileName(fileName);
-    m_document.SetModifiedFlag(0);
-    m_document.SetSnapshot(std::move(document));
     return SaveOutcome::Written;
 }
 

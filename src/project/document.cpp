@@ -1,6 +1,7 @@
 #include "project/document.h"
 
 #include "catalog/catalog.h"
+#include "project/filebytes.h"
 #include "project/loader.h"
 
 namespace talvex {
@@ -56,34 +57,88 @@ bool Document::IsModified() const
     return m_modified;
 }
 
+std::vector<std::string_view> Document::NodeTexts() const
+{
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<size_t>(m_flowList.Count()) / 2);
+    for (const auto& item : m_flowList.Items())
+        if (item->Class() == ItemClass::SeqPanel)
+            texts.push_back(static_cast<const TSeqPanel*>(item.get())->Content.data.nodeText);
+    return texts;
+}
+
+void Document::KeepSnapshot(std::optional<SavedProject> saved)
+{
+    m_saved = std::move(saved);
+    m_snapshotDocument.reset();
+    m_snapshotDocumentMade = false;
+}
+
+const ProjectDocument& Document::Snapshot() const
+{
+    if (!m_snapshotDocumentMade) {
+        m_snapshotDocumentMade = true;
+        if (m_saved) {
+            // Known texts were all read when the snapshot was taken.
+            XmlElement document;
+            if (const auto texts = m_saved->NodeTexts(); texts && BuildProjectDocument(*texts, document))
+                m_snapshotDocument = std::move(document);
+        }
+    }
+    return m_snapshotDocument;
+}
+
 Result<bool> Document::IsDocumentModified()
 {
-    XmlElement current;
-    if (Status status = BuildProjectDocument(m_flowList, current); !status)
-        return status;
-    m_comparison = std::move(current);
-    return !SameProjectText(m_snapshot, m_comparison);
+    const std::vector<std::string_view> texts = NodeTexts();
+    if (m_saved)
+        return m_saved->DiffersFrom(texts);
+    // Without a snapshot every flowchart differs, once its blocks can be read.
+    if (Result<SavedProject> current = SavedProject::Write(texts, nullptr); !current)
+        return current.GetStatus();
+    return true;
 }
 
 Status Document::TakeSnapshot()
 {
-    XmlElement document;
-    Status status = BuildProjectDocument(m_flowList, document);
-    if (!status) {
+    Result<SavedProject> saved = SavedProject::Write(NodeTexts(), m_saved ? &*m_saved : nullptr);
+    if (!saved) {
         // A snapshot that cannot describe the flowchart must not claim it is saved.
-        m_snapshot.reset();
+        KeepSnapshot(std::nullopt);
         MarkSaved(false);
-        return status;
+        return saved.GetStatus();
     }
-    m_snapshot = std::move(document);
+    KeepSnapshot(std::move(*saved));
     MarkSaved(true);
-    return status;
+    return Status();
 }
 
 void Document::SetSnapshot(XmlElement document)
 {
-    m_snapshot = std::move(document);
+    SavedProject saved = SavedProject::OfDocument(document, NodeTexts());
+    const bool textsKnown = saved.NodeTexts().has_value();
+    KeepSnapshot(std::move(saved));
+    if (!textsKnown) {
+        m_snapshotDocument = std::move(document);
+        m_snapshotDocumentMade = true;
+    }
     MarkSaved(true);
+}
+
+Status Document::SaveProjectFile(const QString& fileName)
+{
+    Result<SavedProject> saved = SavedProject::Write(NodeTexts(), m_saved ? &*m_saved : nullptr);
+    if (!saved)
+        return saved.GetStatus();
+    if (Status fits = CheckProjectSize(saved->Bytes()); !fits)
+        return fits;
+    if (Status written = WriteWholeFile(fileName, saved->Bytes()); !written)
+        return written;
+    SetCurrentFileName(fileName);
+    SetModifiedFlag(0);
+    KeepSnapshot(std::move(*saved));
+    MarkSaved(true);
+    return Status();
 }
 
 void Document::MarkSaved(bool saved)

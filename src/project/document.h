@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvex {
@@ -71,9 +72,14 @@ class Document : public QObject, public CanvasInput {
     // Takes the flowchart as the saved state; the reader's message when a
     // block cannot be described, and then no snapshot at all.
     Status TakeSnapshot();
-    // A save has written, or Open has read, exactly this document.
+    // A save has written, or Open has read, exactly this document (made by
+    // BuildProjectDocument, or read by ReadProjectFile and cut to its blocks).
     void SetSnapshot(XmlElement document);
-    const ProjectDocument& Snapshot() const { return m_snapshot; }
+    const ProjectDocument& Snapshot() const;
+    // Writes the flowchart's project file (WriteProjectFile's checks); once it
+    // is written, it is the document's file, unmodified, and what it holds the
+    // snapshot. On failure nothing changes and the message is returned.
+    Status SaveProjectFile(const QString& fileName);
 
     // A new flowchart (start, one spot, end) with a history of its own.
     void NewFlowchart();
@@ -143,13 +149,22 @@ class Document : public QObject, public CanvasInput {
     void Apply(const Step& step, bool forward);
     void MarkSaved(bool saved);
     void UpdateModified();
+    // Every block's node text, in column order.
+    std::vector<std::string_view> NodeTexts() const;
+    void KeepSnapshot(std::optional<SavedProject> saved);
 
     CanvasModel m_canvas;
     FlowList m_flowList{m_canvas};
     QString m_fileName;
     int m_modifiedFlag = 0;
-    ProjectDocument m_snapshot;
-    ProjectDocument m_comparison;
+    // The snapshot as the bytes it writes, with the node texts they come
+    // from: saving and the unsaved-changes check copy and compare bytes, and
+    // read only the blocks whose texts differ. Nothing before it is taken.
+    std::optional<SavedProject> m_saved;
+    // The snapshot as a document, made when asked for; kept from SetSnapshot
+    // when the bytes do not know every record's node text.
+    mutable ProjectDocument m_snapshotDocument;
+    mutable bool m_snapshotDocumentMade = true;
     QUndoStack m_history;
     bool m_modified = false;
 };

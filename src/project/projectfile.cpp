@@ -6,6 +6,8 @@
 #include "project/loader.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+
 namespace talvex {
 
 Status BuildProjectDocument(const std::vector<std::string_view>& nodeTexts, XmlElement& target)
@@ -63,6 +65,176 @@ bool SameProjectText(const ProjectDocument& a, const ProjectDocument& b)
         return true;
     // The writer escapes nothing, so unlike documents may still be written alike.
     return SerialiseProject(a) == SerialiseProject(b);
+}
+
+namespace {
+
+const std::string& ProjectHead()
+{
+    static const std::string head = XmlDeclarationLine() + "<TALVEX>\r\n";
+    return head;
+}
+
+const char* const kProjectTail = "</TALVEX>\r\n";
+
+// The bytes of a document without records: the root element alone.
+const std::string& EmptyProject()
+{
+    static const std::string bytes = XmlDeclarationLine() + "<TALVEX/>\r\n";
+    return bytes;
+}
+
+// A block record as BuildProjectDocument makes it and AppendXmlElement writes
+// it, one level below the root.
+Status AppendRecord(std::string& out, std::string_view nodeText)
+{
+    Result<XmlElement> node = ParseCtrlNode(nodeText);
+    if (!node)
+        return node.GetStatus();
+    XmlElement record;
+    record.name = "record";
+    record.children.push_back(std::move(*node));
+    std::string indent = "  ";
+    AppendXmlElement(out, record, indent);
+    return Status();
+}
+
+} // namespace
+
+Result<SavedProject> SavedProject::Write(const std::vector<std::string_view>& nodeTexts, const SavedProject* previous)
+{
+    SavedProject saved;
+    if (nodeTexts.empty()) {
+        saved.m_bytes = EmptyProject();
+        saved.m_records.push_back(saved.m_bytes.size());
+        saved.m_textStarts.push_back(0);
+        return saved;
+    }
+    const auto [head, tail] = previous ? previous->SharedEnds(nodeTexts) : std::pair<size_t, size_t>{0, 0};
+    const size_t count = nodeTexts.size();
+    saved.m_records.reserve(count + 1);
+    saved.m_textStarts.reserve(count + 1);
+    saved.m_known.assign(count, true);
+    size_t textBytes = 0;
+    for (std::string_view text : nodeTexts)
+        textBytes += text.size();
+    saved.m_texts.reserve(textBytes);
+    if (previous)
+        saved.m_bytes.reserve(previous->m_bytes.size() + previous->m_bytes.size() / 8);
+    saved.m_bytes = ProjectHead();
+    for (size_t i = 0; i < count; ++i) {
+        saved.m_records.push_back(saved.m_bytes.size());
+        saved.m_textStarts.push_back(saved.m_texts.size());
+        saved.m_texts += nodeTexts[i];
+        if (i < head) {
+            saved.m_bytes += previous->RecordBytes(i, i + 1);
+        } else if (i >= count - tail) {
+            const size_t from = previous->m_known.size() - (count - i);
+            saved.m_bytes += previous->RecordBytes(from, from + 1);
+        } else if (Status status = AppendRecord(saved.m_bytes, nodeTexts[i]); !status) {
+            return status;
+        }
+    }
+    saved.m_records.push_back(saved.m_bytes.size());
+    saved.m_textStarts.push_back(saved.m_texts.size());
+    saved.m_bytes += kProjectTail;
+    return saved;
+}
+
+SavedProject SavedProject::OfDocument(const XmlElement& document, const std::vector<std::string_view>& nodeTexts)
+{
+    SavedProject saved;
+    if (document.name != "TALVEX" || !document.attributes.empty() || document.children.empty()) {
+        saved.m_bytes = WriteXmlText(document);
+        return saved;
+    }
+    // As AppendXmlElement writes the root, noting where each record starts.
+    const size_t count = document.children.size();
+    saved.m_records.reserve(count + 1);
+    saved.m_textStarts.reserve(count + 1);
+    saved.m_known.assign(count, false);
+    saved.m_bytes = ProjectHead();
+    std::string indent = "  ";
+    for (size_t i = 0; i < count; ++i) {
+        const XmlElement& record = document.children[i];
+        saved.m_records.push_back(saved.m_bytes.size());
+        saved.m_textStarts.push_back(saved.m_texts.size());
+        AppendXmlElement(saved.m_bytes, record, indent);
+        // Written as Write writes the record of the block's text: a node read
+        // as itself from a text that is its own writing.
+        if (i < nodeTexts.size() && record.name == "record" && record.attributes.empty() &&
+            record.children.size() == 1 && FormatCtrlNode(record.children.front()) == nodeTexts[i]) {
+            saved.m_texts += nodeTexts[i];
+            saved.m_known[i] = true;
+        }
+    }
+    saved.m_records.push_back(saved.m_bytes.size());
+    saved.m_textStarts.push_back(saved.m_texts.size());
+    saved.m_bytes += kProjectTail;
+    return saved;
+}
+
+bool SavedProject::Knows(size_t record, std::string_view nodeText) const
+{
+    if (!m_known[record])
+        return false;
+    const size_t start = m_textStarts[record];
+    return std::string_view(m_texts).substr(start, m_textStarts[record + 1] - start) == nodeText;
+}
+
+std::string_view SavedProject::RecordBytes(size_t first, size_t last) const
+{
+    return std::string_view(m_bytes).substr(m_records[first], m_records[last] - m_records[first]);
+}
+
+std::pair<size_t, size_t> SavedProject::SharedEnds(const std::vector<std::string_view>& nodeTexts) const
+{
+    if (m_records.empty())
+        return {0, 0};
+    const size_t ours = m_known.size(), theirs = nodeTexts.size();
+    const size_t shorter = std::min(ours, theirs);
+    size_t head = 0;
+    while (head < shorter && Knows(head, nodeTexts[head]))
+        ++head;
+    size_t tail = 0;
+    while (tail < shorter - head && Knows(ours - 1 - tail, nodeTexts[theirs - 1 - tail]))
+        ++tail;
+    return {head, tail};
+}
+
+Result<bool> SavedProject::DiffersFrom(const std::vector<std::string_view>& nodeTexts) const
+{
+    const size_t ours = m_known.size(), theirs = nodeTexts.size();
+    if (!m_records.empty() && ours > 0 && theirs > 0) {
+        // Both are the same head, records and tail; the records both share at
+        // either end are the same bytes, so only those between are compared.
+        const auto [head, tail] = SharedEnds(nodeTexts);
+        if (head == ours && head == theirs)
+            return false;
+        std::string middle;
+        for (size_t i = head; i < theirs - tail; ++i)
+            if (Status status = AppendRecord(middle, nodeTexts[i]); !status)
+                return status;
+        return middle != RecordBytes(head, ours - tail);
+    }
+    Result<SavedProject> written = Write(nodeTexts, nullptr);
+    if (!written)
+        return written.GetStatus();
+    return written->m_bytes != m_bytes;
+}
+
+std::optional<std::vector<std::string_view>> SavedProject::NodeTexts() const
+{
+    if (m_records.empty())
+        return std::nullopt;
+    std::vector<std::string_view> texts;
+    texts.reserve(m_known.size());
+    for (size_t i = 0; i < m_known.size(); ++i) {
+        if (!m_known[i])
+            return std::nullopt;
+        texts.push_back(std::string_view(m_texts).substr(m_textStarts[i], m_textStarts[i + 1] - m_textStarts[i]));
+    }
+    return texts;
 }
 
 Result<XmlElement> ReadProjectFile(const QString& fileName)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talvex {
@@ -29,6 +30,48 @@ std::string SerialiseProject(const ProjectDocument& document);
 // Whether SerialiseProject gives the same bytes for both; documents alike
 // element by element are told so without writing either.
 bool SameProjectText(const ProjectDocument& a, const ProjectDocument& b);
+
+// A project file's bytes as SerialiseProject writes them, with the node text
+// each block record was written from where that is known. A record's bytes
+// follow from its node text alone, so a flowchart that still holds most of
+// those texts is written and compared again by copying and comparing bytes,
+// reading only the texts that differ.
+class SavedProject {
+  public:
+    // The bytes of BuildProjectDocument on these texts, the records that
+    // previous (may be null) knows the texts of at the start and at the end of
+    // the column copied from it; the reader's message for the first text that
+    // cannot be parsed.
+    static Result<SavedProject> Write(const std::vector<std::string_view>& nodeTexts, const SavedProject* previous);
+    // The bytes of a document that ReadProjectFile or BuildProjectDocument
+    // has made, whose nodes therefore read back as themselves; record i's node
+    // text is known where nodeTexts[i] is that node written out.
+    static SavedProject OfDocument(const XmlElement& document, const std::vector<std::string_view>& nodeTexts);
+
+    // Whether Write would give other bytes for these texts; the reader's
+    // message for the first text that cannot be parsed.
+    Result<bool> DiffersFrom(const std::vector<std::string_view>& nodeTexts) const;
+    const std::string& Bytes() const { return m_bytes; }
+    // The node texts of all records, when every one is known.
+    std::optional<std::vector<std::string_view>> NodeTexts() const;
+
+  private:
+    // The records at the start and at the end known to be written from the
+    // same texts as these, at most all of the shorter of the two lists.
+    std::pair<size_t, size_t> SharedEnds(const std::vector<std::string_view>& nodeTexts) const;
+    bool Knows(size_t record, std::string_view nodeText) const;
+    std::string_view RecordBytes(size_t first, size_t last) const;
+
+    std::string m_bytes;
+    // Where record i starts, and after the last where the last one ends; empty
+    // when the document is not a root of records.
+    std::vector<size_t> m_records;
+    std::string m_texts;
+    // Record i's node text is m_texts[m_textStarts[i], m_textStarts[i + 1])
+    // when m_known[i].
+    std::vector<size_t> m_textStarts;
+    std::vector<bool> m_known;
+};
 
 // Reads and parses a project file: the document, or the message for a file
 // that cannot be read, is not well-formed or holds a block record that could

@@ -125,6 +125,107 @@ TEST(SameProjectText, AgreesWithComparingTheWrittenBytes)
     EXPECT_FALSE(SameProjectText(base, otherValue));
 }
 
+// What the whole document would give: the bytes, or the reader's message.
+Result<std::string> BuiltBytes(const std::vector<std::string>& texts)
+{
+    XmlElement document;
+    if (Status status = BuildProjectDocument(std::vector<std::string_view>(texts.begin(), texts.end()), document);
+        !status)
+        return status;
+    return SerialiseProject(document);
+}
+
+// Saving again and the unsaved-changes check reuse the records of the texts
+// they share with the snapshot; both must answer as the whole document would.
+TEST(SavedProject, AnswersAsTheWholeDocument)
+{
+    const std::string a = NodeText(5, {{"wait", "1"}}), b = NodeText(5, {{"wait", "2"}});
+    const std::string c = NodeText(20, {{"command", "x=1"}});
+    // Other texts of the same nodes: the same records.
+    const std::string spacedA = "<CtrlNode type=\"5\"><wait>  1</wait></CtrlNode>";
+    const std::string cdataA = "<CtrlNode type=\"5\"><wait><![CDATA[1]]></wait></CtrlNode>";
+    // A value holding a line break, and one the writer cannot write back.
+    const std::string lines = NodeText(20, {{"command", "x=1\r\n  y=2"}});
+    const std::string lessThan = "<CtrlNode type=\"20\"><command><![CDATA[a<b]]></command></CtrlNode>";
+    const std::string broken = "<CtrlNode";
+    using Texts = std::vector<std::string>;
+    const struct {
+        const char* what;
+        Texts saved, now;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"the same", {a, b, c}, {a, b, c}},
+        {"one inserted first", {a, b, c}, {c, a, b, c}},
+        {"one inserted in the middle", {a, b, c}, {a, b, b, c}},
+        {"one appended", {a, b, c}, {a, b, c, a}},
+        {"one removed", {a, b, c}, {a, c}},
+        {"all removed", {a, b, c}, {}},
+        {"the first added", {}, {a}},
+        {"one changed", {a, b, c}, {a, c, c}},
+        {"another text of the same node", {a, b, c}, {spacedA, b, cdataA}},
+        {"the same text twice over", {a, a, a}, {a, a}},
+        {"a value with line breaks", {lines, a}, {lines, a}},
+        {"a value with a line break changed", {lines, a}, {c, a}},
+        {"a CDATA value", {lessThan, a}, {lessThan, a}},
+        {"a text that cannot be read", {a, b}, {a, broken, b}},
+        {"two that cannot be read", {a}, {broken, b, "<x"}},
+    };
+    for (const auto& c : cases) {
+        const Result<std::string> before = BuiltBytes(c.saved);
+        const Result<std::string> after = BuiltBytes(c.now);
+        ASSERT_TRUE(before) << c.what;
+        const Result<SavedProject> saved = SavedProject::Write({c.saved.begin(), c.saved.end()}, nullptr);
+        ASSERT_TRUE(saved) << c.what;
+        EXPECT_EQ(saved->Bytes(), *before) << c.what;
+        const std::vector<std::string_view> now(c.now.begin(), c.now.end());
+        const Result<bool> differs = saved->DiffersFrom(now);
+        const Result<SavedProject> again = SavedProject::Write(now, &*saved);
+        if (!after) {
+            EXPECT_EQ(differs.Message(), after.Message()) << c.what;
+            EXPECT_EQ(again.Message(), after.Message()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(differs) << c.what;
+        EXPECT_EQ(*differs, *after != *before) << c.what;
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(again->Bytes(), *after) << c.what;
+        // What was written again knows its texts as well as a first writing.
+        EXPECT_FALSE(again->DiffersFrom(now).Value()) << c.what;
+    }
+}
+
+// Open's snapshot is the document it read; the records whose node the block
+// holds as its text are known by it, the others are read when compared.
+TEST(SavedProject, OfAReadDocumentKnowsTheTextsTheBlocksHold)
+{
+    const Result<XmlElement> read = ReadXmlText(kExample);
+    ASSERT_TRUE(read);
+    const XmlElement document = BlocksDocument(*read);
+    std::vector<std::string> texts;
+    for (const XmlElement& record : document.children)
+        texts.push_back(FormatCtrlNode(record.children.front()));
+    const SavedProject saved = SavedProject::OfDocument(document, {texts.begin(), texts.end()});
+    EXPECT_EQ(saved.Bytes(), kExample);
+    ASSERT_TRUE(saved.NodeTexts());
+    EXPECT_EQ(saved.NodeTexts()->size(), 3u);
+
+    const std::string spaced = "<CtrlNode type=\"31\" ></CtrlNode>";
+    const std::vector<std::string> others[] = {
+        texts, {texts[0], texts[1], spaced}, {texts[0], texts[2]}, {texts[1], texts[1], texts[2]}, {}};
+    for (const std::vector<std::string>& now : others) {
+        const std::vector<std::string_view> views(now.begin(), now.end());
+        EXPECT_EQ(saved.DiffersFrom(views).Value(), BuiltBytes(now).Value() != kExample) << now.size();
+        EXPECT_EQ(SavedProject::Write(views, &saved).Value().Bytes(), BuiltBytes(now).Value()) << now.size();
+    }
+    // Texts the blocks do not hold leave the records unknown, not wrong.
+    const std::vector<std::string_view> strangers(3, std::string_view(spaced));
+    const SavedProject unknown = SavedProject::OfDocument(document, strangers);
+    EXPECT_EQ(unknown.Bytes(), kExample);
+    EXPECT_FALSE(unknown.NodeTexts());
+    EXPECT_FALSE(unknown.DiffersFrom({texts.begin(), texts.end()}).Value());
+    EXPECT_TRUE(unknown.DiffersFrom(strangers).Value());
+}
+
 TEST_F(ProjectFileTest, EmptyDocumentIsTheDeclarationAlone)
 {
     EXPECT_EQ(SerialiseProject(std::nullopt), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n");
