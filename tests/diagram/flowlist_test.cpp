@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace talvex;
 
@@ -178,6 +179,55 @@ TEST_F(FlowchartTest, RelayoutPutsDraggedItemsBack)
     EXPECT_EQ(RectOf(2).top, 80);
     EXPECT_EQ(Spot(1)->Marker->Left(), 95);
     EXPECT_EQ(Spot(1)->Marker->Top(), 57);
+}
+
+// Every edit leaves the column as a whole relayout would, whether or not an
+// object above the edit was dragged away since the last layout.
+TEST_F(FlowchartTest, EveryEditLeavesTheWholeColumnLaidOut)
+{
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {
+        {"insert", [this] { InsertAt(5, 2); }},
+        {"delete", [this] { flow.DeleteBlock(Panel(6)->Object); }},
+        {"remove", [this] { flow.RemoveBlockAt(4); }},
+        {"place", [this] { flow.PlaceBlock(6, flow.RecordAt(2)); }},
+        {"restore taller",
+         [this] {
+             BlockState record = flow.RecordAt(4);
+             record.height = kTallPanelHeight;
+             flow.RestoreBlock(4, record);
+         }},
+    };
+    auto positions = [this] {
+        std::vector<FcRect> rects;
+        for (const auto& object : chart.Objects())
+            rects.push_back(object->Rect());
+        return rects;
+    };
+    for (const auto& e : edits) {
+        for (const bool dragged : {false, true}) {
+            flow.ClearFlowchart();
+            flow.BuildNewFlowchart();
+            for (int i = 0; i < 3; ++i)
+                InsertAt(1, 1 + i);
+            if (dragged) {
+                chart.MoveObject(Panel(2)->Object->Id(), 300, 300);
+                chart.MoveObject(Spot(3)->Marker->Id(), 200, 10);
+            }
+            e.edit();
+            const std::vector<FcRect> edited = positions();
+            flow.RelayoutFlowchart();
+            const std::vector<FcRect> laidOut = positions();
+            ASSERT_EQ(edited.size(), laidOut.size()) << e.what;
+            for (size_t i = 0; i < edited.size(); ++i) {
+                EXPECT_EQ(edited[i].left, laidOut[i].left) << e.what << dragged << i;
+                EXPECT_EQ(edited[i].top, laidOut[i].top) << e.what << dragged << i;
+                EXPECT_EQ(edited[i].height, laidOut[i].height) << e.what << dragged << i;
+            }
+        }
+    }
 }
 
 TEST_F(FlowchartTest, SelectionFilter)
