@@ -54,6 +54,84 @@ FcObject::FcObject(CanvasModel* owner, ObjectId id) : m_owner(owner), m_id(id)
     m_font = defaultFont;
 }
 
+FcObject::~FcObject()
+{
+    if (m_manyLinks)
+        delete m_moreLinks;
+}
+
+const std::string& FcObject::NoText()
+{
+    static const std::string none;
+    return none;
+}
+
+int FcObject::ChildCount() const
+{
+    int count = 0;
+    for (const FcObject* child = m_firstChild; child; child = child->m_nextSibling)
+        ++count;
+    return count;
+}
+
+FcObject* FcObject::Child(int index) const
+{
+    FcObject* child = m_firstChild;
+    for (; child && index > 0; --index)
+        child = child->m_nextSibling;
+    return child;
+}
+
+void FcObject::AppendChild(FcObject* child)
+{
+    FcObject** end = &m_firstChild;
+    while (*end)
+        end = &(*end)->m_nextSibling;
+    *end = child;
+    child->m_nextSibling = nullptr;
+    child->m_parent = this;
+}
+
+void FcObject::RemoveChild(const FcObject* child)
+{
+    for (FcObject** at = &m_firstChild; *at; at = &(*at)->m_nextSibling) {
+        if (*at == child) {
+            *at = child->m_nextSibling;
+            return;
+        }
+    }
+}
+
+void FcObject::AddLinkEnd(FcConnection* connection)
+{
+    if (m_manyLinks) {
+        m_moreLinks->push_back(connection);
+    } else if (m_linkCount < 2) {
+        m_fewLinks[m_linkCount++] = connection;
+    } else {
+        auto* all = new std::vector<FcConnection*>{m_fewLinks[0], m_fewLinks[1], connection};
+        m_moreLinks = all;
+        m_manyLinks = true;
+    }
+}
+
+void FcObject::RemoveLinkEnd(const FcConnection* connection)
+{
+    if (m_manyLinks) {
+        EraseFromBack(*m_moreLinks, connection);
+        return;
+    }
+    // Keeps the order of the others, as a list does.
+    for (int i = m_linkCount; i-- > 0;) {
+        if (m_fewLinks[i] == connection) {
+            for (int j = i; j + 1 < m_linkCount; ++j)
+                m_fewLinks[j] = m_fewLinks[j + 1];
+            m_fewLinks[--m_linkCount] = nullptr;
+            return;
+        }
+    }
+}
+
 void FcObject::Changed()
 {
     if (m_owner)
@@ -131,14 +209,20 @@ void FcObject::SetFillColor(Rgb c)
 
 void FcObject::SetBevel(int edgeStyle, int borderFlags)
 {
-    m_edgeStyle = edgeStyle;
-    m_borderFlags = borderFlags;
+    // Edge styles and border flags are small sets of bits.
+    m_edgeStyle = static_cast<uint8_t>(edgeStyle);
+    m_borderFlags = static_cast<uint8_t>(borderFlags);
     Changed();
 }
 
 void FcObject::SetText(std::string text)
 {
-    m_text = std::move(text);
+    if (text.empty())
+        m_text.reset();
+    else if (m_text)
+        *m_text = std::move(text);
+    else
+        m_text = std::make_unique<std::string>(std::move(text));
     Changed();
 }
 
@@ -252,23 +336,18 @@ FcConnection* CanvasModel::AddLink(FcObject* source, int sourcePoint, FcObject* 
     auto owned = std::unique_ptr<FcConnection>(new FcConnection(source, sourcePoint, target, targetPoint));
     FcConnection* connection = owned.get();
     m_connections.push_back(std::move(owned));
-    // Most objects carry one or two links; one allocation for both.
-    if (source->m_links.empty())
-        source->m_links.reserve(2);
-    if (target->m_links.empty())
-        target->m_links.reserve(2);
-    source->m_links.push_back(connection);
+    source->AddLinkEnd(connection);
     if (target != source)
-        target->m_links.push_back(connection);
+        target->AddLinkEnd(connection);
     NotifyChanged();
     return connection;
 }
 
 void CanvasModel::RemoveConnection(FcConnection* connection)
 {
-    EraseFromBack(connection->m_source->m_links, connection);
+    connection->m_source->RemoveLinkEnd(connection);
     if (connection->m_target != connection->m_source)
-        EraseFromBack(connection->m_target->m_links, connection);
+        connection->m_target->RemoveLinkEnd(connection);
     TakeFromBack(m_connections, connection);
 }
 
@@ -276,14 +355,18 @@ void CanvasModel::RemoveShape(FcObject* object)
 {
     if (!Owns(object))
         return;
-    while (!object->m_links.empty())
-        RemoveConnection(object->m_links.back());
+    while (!object->Links().empty())
+        RemoveConnection(object->Links().back());
     if (m_selection == object)
         m_selection = nullptr;
     if (object->m_parent)
-        EraseFromBack(object->m_parent->m_children, object);
-    for (FcObject* child : object->m_children)
+        object->m_parent->RemoveChild(object);
+    for (FcObject* child = object->m_firstChild; child;) {
+        FcObject* next = child->m_nextSibling;
         child->m_parent = nullptr;
+        child->m_nextSibling = nullptr;
+        child = next;
+    }
     TakeFromBack(m_objects, object);
     NotifyChanged();
 }
@@ -300,12 +383,8 @@ void CanvasModel::AddChildShape(FcObject* parent, FcObject* child)
         if (p == child)
             return;
     if (child->m_parent)
-        EraseFromBack(child->m_parent->m_children, child);
-    child->m_parent = parent;
-    // Groups are small (a spot has three); one allocation for them.
-    if (parent->m_children.empty())
-        parent->m_children.reserve(4);
-    parent->m_children.push_back(child);
+        child->m_parent->RemoveChild(child);
+    parent->AppendChild(child);
 }
 
 FcObject* CanvasModel::SingleSelection() const

@@ -51,6 +51,23 @@ struct FcFont {
 class CanvasModel;
 class FcConnection;
 
+// An object's links as a list to read: pointers in the order they were made.
+class FcLinks {
+  public:
+    FcLinks(FcConnection* const* data, size_t size) : m_data(data), m_size(size) {}
+    FcConnection* const* begin() const { return m_data; }
+    FcConnection* const* end() const { return m_data + m_size; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    FcConnection* operator[](size_t index) const { return m_data[index]; }
+    FcConnection* front() const { return m_data[0]; }
+    FcConnection* back() const { return m_data[m_size - 1]; }
+
+  private:
+    FcConnection* const* m_data;
+    size_t m_size;
+};
+
 // Names an object across calls. Ids are never reused, so a stale id finds
 // nothing instead of whatever took the old object's place.
 using ObjectId = uint64_t;
@@ -58,6 +75,10 @@ constexpr ObjectId kNoObject = 0;
 
 class FcObject {
   public:
+    ~FcObject();
+    FcObject(const FcObject&) = delete;
+    FcObject& operator=(const FcObject&) = delete;
+
     ObjectId Id() const { return m_id; }
     int32_t Left() const { return m_rect.left; }
     int32_t Top() const { return m_rect.top; }
@@ -79,7 +100,7 @@ class FcObject {
     int EdgeStyle() const { return m_edgeStyle; }
     int BorderFlags() const { return m_borderFlags; }
     void SetBevel(int edgeStyle, int borderFlags);
-    const std::string& Text() const { return m_text; } // GBK
+    const std::string& Text() const { return m_text ? *m_text : NoText(); } // GBK
     void SetText(std::string text);
     const FcFont& Font() const { return *m_font; }
     void SetFont(FcFont font);
@@ -87,11 +108,17 @@ class FcObject {
     TTextAlign VAlign() const { return static_cast<TTextAlign>(m_vAlign); }
     void SetTextAlign(TTextAlign h, TTextAlign v);
 
-    int ChildCount() const { return static_cast<int>(m_children.size()); }
-    FcObject* Child(int index) const { return m_children[static_cast<size_t>(index)]; }
+    int ChildCount() const;
+    FcObject* Child(int index) const;
+    // The children in the order they were added: the first, then each one's next.
+    FcObject* FirstChild() const { return m_firstChild; }
+    FcObject* NextSibling() const { return m_nextSibling; }
     bool Selected() const { return m_selected; }
     CanvasModel* Owner() const { return m_owner; }
-    const std::vector<FcConnection*>& Links() const { return m_links; }
+    FcLinks Links() const
+    {
+        return m_manyLinks ? FcLinks(m_moreLinks->data(), m_moreLinks->size()) : FcLinks(m_fewLinks, m_linkCount);
+    }
 
     // Link point n (0..15), numbered clockwise from the top-left corner.
     FcPoint LinkPoint(int n) const;
@@ -106,19 +133,33 @@ class FcObject {
     FcObject(CanvasModel* owner, ObjectId id);
     void Changed();
     void GeometryChanged();
+    static const std::string& NoText();
+    void AddLinkEnd(FcConnection* connection);
+    void RemoveLinkEnd(const FcConnection* connection);
+    void AppendChild(FcObject* child);
+    void RemoveChild(const FcObject* child);
 
-    // A large flowchart has five objects a block, so the small fields are
-    // packed and the font, which whole columns share, is held once for all.
+    // A large flowchart has five objects a block, most without text, children
+    // or more than two links, so none of these costs an allocation of its
+    // own until it is there; the small fields are packed and the font, which
+    // whole columns share, is held once for all.
     CanvasModel* m_owner;
     ObjectId m_id;
     FcRect m_rect;
-    std::string m_text;
+    std::unique_ptr<std::string> m_text; // none: empty
     const FcFont* m_font = nullptr;
-    std::vector<FcObject*> m_children;
     FcObject* m_parent = nullptr;
-    std::vector<FcConnection*> m_links;
-    int m_edgeStyle = 0;
-    int m_borderFlags = 0;
+    FcObject* m_firstChild = nullptr;
+    FcObject* m_nextSibling = nullptr;
+    // Up to two links in place; with more, a list of their own holds them all.
+    union {
+        FcConnection* m_fewLinks[2] = {nullptr, nullptr};
+        std::vector<FcConnection*>* m_moreLinks;
+    };
+    uint8_t m_linkCount = 0; // of m_fewLinks
+    bool m_manyLinks = false;
+    uint8_t m_edgeStyle = 0;
+    uint8_t m_borderFlags = 0;
     Rgb m_fill;
     uint8_t m_shape = skNone;
     uint8_t m_hAlign = taNear;
@@ -140,13 +181,14 @@ class FcConnection {
   private:
     friend class CanvasModel;
     FcConnection(FcObject* s, int sp, FcObject* t, int tp)
-        : m_source(s), m_sourcePoint(sp), m_target(t), m_targetPoint(tp)
+        : m_source(s), m_target(t), m_sourcePoint(static_cast<int16_t>(sp)), m_targetPoint(static_cast<int16_t>(tp))
     {
     }
+    // Link points are numbered 0..15; two a flowchart spot, so packed.
     FcObject* m_source;
-    int m_sourcePoint;
     FcObject* m_target;
-    int m_targetPoint;
+    int16_t m_sourcePoint;
+    int16_t m_targetPoint;
 };
 
 // What the widget needs to hear from the model.

@@ -63,15 +63,15 @@ const TNormalSpot* AsSpot(const FlowItem* item)
 
 } // namespace
 
-PanelItem::PanelItem(ItemClass cls, CanvasModel& canvas) : FlowItem(cls), m_canvas(canvas)
+PanelItem::PanelItem(ItemClass cls, CanvasModel& canvas) : FlowItem(cls)
 {
     const TShapeKind shape = cls == ItemClass::SeqPanel ? skRectangle : skRoundRect;
-    Object = m_canvas.AddShape(0, 0, kPanelWidth, kPanelHeight, shape);
+    Object = canvas.AddShape(0, 0, kPanelWidth, kPanelHeight, shape);
 }
 
 PanelItem::~PanelItem()
 {
-    m_canvas.RemoveShape(Object);
+    Object->Owner()->RemoveShape(Object);
 }
 
 TStartPanel::TStartPanel(CanvasModel& canvas) : PanelItem(ItemClass::StartPanel, canvas)
@@ -99,30 +99,31 @@ TSeqPanel::TSeqPanel(CanvasModel& canvas, const std::string& caption) : PanelIte
     Object->SetFont(PanelFont(Rgb{255, 255, 255}));
 }
 
-TNormalSpot::TNormalSpot(CanvasModel& canvas) : FlowItem(ItemClass::NormalSpot), m_canvas(canvas)
+TNormalSpot::TNormalSpot(CanvasModel& canvas) : FlowItem(ItemClass::NormalSpot)
 {
-    Base = m_canvas.AddShape(0, 0, kPanelWidth, kPanelHeight, skNone);
+    Base = canvas.AddShape(0, 0, kPanelWidth, kPanelHeight, skNone);
     Base->SetTag(kSpotBaseTag);
-    Marker = m_canvas.AddShape(25, 9, 40, 14, skRectangle);
+    Marker = canvas.AddShape(25, 9, 40, 14, skRectangle);
     Marker->SetFillColor(kMarkerFill);
     Marker->SetBevel(kEdgeRaised, kBorderRect);
-    m_canvas.AddChildShape(Base, Marker);
-    EntryPoint = m_canvas.AddShape(0, 0, 0, 0, skNone);
-    m_canvas.AddChildShape(Base, EntryPoint);
-    ExitPoint = m_canvas.AddShape(0, 0, 0, 0, skNone);
-    m_canvas.AddChildShape(Base, ExitPoint);
+    canvas.AddChildShape(Base, Marker);
+    EntryPoint = canvas.AddShape(0, 0, 0, 0, skNone);
+    canvas.AddChildShape(Base, EntryPoint);
+    ExitPoint = canvas.AddShape(0, 0, 0, 0, skNone);
+    canvas.AddChildShape(Base, ExitPoint);
     EntryPoint->SetBounds(45, -1, 0, 0);
     ExitPoint->SetBounds(45, 32, 0, 0);
-    m_canvas.AddLink(EntryPoint, 0, Marker, 2);
-    m_canvas.AddLink(Marker, 10, ExitPoint, 0);
+    canvas.AddLink(EntryPoint, 0, Marker, 2);
+    canvas.AddLink(Marker, 10, ExitPoint, 0);
 }
 
 TNormalSpot::~TNormalSpot()
 {
-    m_canvas.RemoveShape(EntryPoint);
-    m_canvas.RemoveShape(ExitPoint);
-    m_canvas.RemoveShape(Base);
-    m_canvas.RemoveShape(Marker);
+    CanvasModel& canvas = *Base->Owner();
+    canvas.RemoveShape(EntryPoint);
+    canvas.RemoveShape(ExitPoint);
+    canvas.RemoveShape(Base);
+    canvas.RemoveShape(Marker);
 }
 
 FlowList::FlowList(CanvasModel& canvas) : m_canvas(canvas) {}
@@ -307,12 +308,12 @@ void FlowList::MoveGroup(FcObject* object, int32_t left, int32_t top)
     // each object by one change.
     if (m_canvas.Updating()) {
         bool flat = true;
-        for (int i = 0; i < object->ChildCount() && flat; ++i)
-            flat = object->Child(i)->ChildCount() == 0;
+        for (const FcObject* child = object->FirstChild(); child && flat; child = child->NextSibling())
+            flat = !child->FirstChild();
         if (flat) {
             object->MoveBy(dx, dy);
-            for (int i = 0; i < object->ChildCount(); ++i)
-                object->Child(i)->MoveBy(dx, dy);
+            for (FcObject* child = object->FirstChild(); child; child = child->NextSibling())
+                child->MoveBy(dx, dy);
             return;
         }
     }

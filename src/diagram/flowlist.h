@@ -43,19 +43,18 @@ struct Block {
     ObjectId panel = kNoObject;
 };
 
-// Common record of the three panel classes.
+// Common record of the three panel classes. A large flowchart has one a
+// block, so it holds only what is read; its object knows its canvas.
 class PanelItem : public FlowItem {
   public:
     ~PanelItem() override;
     int32_t Top = 0;
     int32_t Left = 0;
-    int32_t Width = 90;
     int32_t Height = 32;
     FcObject* Object = nullptr;
 
   protected:
     PanelItem(ItemClass cls, CanvasModel& canvas);
-    CanvasModel& m_canvas;
 };
 
 class TStartPanel : public PanelItem {
@@ -74,21 +73,18 @@ class TSeqPanel : public PanelItem {
     Block Content;
 };
 
+// A spot between blocks, one a block as well: its place, and its objects,
+// which know their canvas.
 class TNormalSpot : public FlowItem {
   public:
     explicit TNormalSpot(CanvasModel& canvas);
     ~TNormalSpot() override;
-    FcObject* EntryPoint = nullptr;
-    FcObject* ExitPoint = nullptr;
     int32_t Top = 0;
     int32_t Left = 0;
-    int32_t Width = 90;
-    int32_t Height = 32;
+    FcObject* EntryPoint = nullptr;
+    FcObject* ExitPoint = nullptr;
     FcObject* Base = nullptr;
     FcObject* Marker = nullptr;
-
-  private:
-    CanvasModel& m_canvas;
 };
 
 // Geometry and colours of the column.
