@@ -84,6 +84,71 @@ const std::string& EmptyProject()
     return bytes;
 }
 
+// The bytes AppendXmlElement writes for element at that indent.
+size_t WrittenSize(const XmlElement& element, size_t indent)
+{
+    size_t size = indent + 1 + element.name.size();
+    for (const auto& [name, value] : element.attributes)
+        size += name.size() + value.size() + 4;
+    if (!element.children.empty()) {
+        size += 3 + indent + 2 + element.name.size() + 3;
+        for (const XmlElement& child : element.children)
+            size += WrittenSize(child, indent + 2);
+    } else if (!element.text.empty()) {
+        size += 1 + element.text.size() + 2 + element.name.size() + 3;
+    } else {
+        size += 4;
+    }
+    return size;
+}
+
+// Takes piece off the front of text when text starts with it.
+bool Take(std::string_view& text, std::string_view piece)
+{
+    if (text.substr(0, piece.size()) != piece)
+        return false;
+    text.remove_prefix(piece.size());
+    return true;
+}
+
+bool TakeIndent(std::string_view& text, size_t indent)
+{
+    if (text.size() < indent || text.find_first_not_of(' ') < indent)
+        return false;
+    text.remove_prefix(indent);
+    return true;
+}
+
+// Takes off the front of text what AppendXmlElement writes for element at
+// that indent, rule for rule, when text starts with it: whether a node text
+// is the node's own writing, told without writing it again.
+bool TakeWriting(std::string_view& text, const XmlElement& element, size_t indent)
+{
+    if (!TakeIndent(text, indent) || !Take(text, "<") || !Take(text, element.name))
+        return false;
+    for (const auto& [name, value] : element.attributes)
+        if (!Take(text, " ") || !Take(text, name) || !Take(text, "=\"") || !Take(text, value) || !Take(text, "\""))
+            return false;
+    if (!element.children.empty()) {
+        if (!Take(text, ">\r\n"))
+            return false;
+        for (const XmlElement& child : element.children)
+            if (!TakeWriting(text, child, indent + 2))
+                return false;
+        return TakeIndent(text, indent) && Take(text, "</") && Take(text, element.name) && Take(text, ">\r\n");
+    }
+    if (!element.text.empty())
+        return Take(text, ">") && Take(text, element.text) && Take(text, "</") && Take(text, element.name) &&
+               Take(text, ">\r\n");
+    return Take(text, "/>\r\n");
+}
+
+// Whether text is what FormatCtrlNode gives for node.
+bool IsWritingOf(std::string_view text, const XmlElement& node)
+{
+    return Take(text, XmlDeclarationLine()) && TakeWriting(text, node, 0) && text.empty();
+}
+
 // A block record as BuildProjectDocument makes it and AppendXmlElement writes
 // it, one level below the root.
 Status AppendRecord(std::string& out, std::string_view nodeText)
@@ -148,11 +213,18 @@ SavedProject SavedProject::OfDocument(const XmlElement& document, const std::vec
         saved.m_bytes = WriteXmlText(document);
         return saved;
     }
-    // As AppendXmlElement writes the root, noting where each record starts.
+    // As AppendXmlElement writes the root, noting where each record starts,
+    // into bytes and texts of their final size: a large project is not
+    // copied while it grows.
     const size_t count = document.children.size();
     saved.m_records.reserve(count + 1);
     saved.m_textStarts.reserve(count + 1);
     saved.m_known.assign(count, false);
+    saved.m_bytes.reserve(XmlDeclarationLine().size() + WrittenSize(document, 0));
+    size_t textBytes = 0;
+    for (size_t i = 0; i < std::min(count, nodeTexts.size()); ++i)
+        textBytes += nodeTexts[i].size();
+    saved.m_texts.reserve(textBytes);
     saved.m_bytes = ProjectHead();
     std::string indent = "  ";
     for (size_t i = 0; i < count; ++i) {
@@ -160,10 +232,12 @@ SavedProject SavedProject::OfDocument(const XmlElement& document, const std::vec
         saved.m_records.push_back(saved.m_bytes.size());
         saved.m_textStarts.push_back(saved.m_texts.size());
         AppendXmlElement(saved.m_bytes, record, indent);
+        if (i >= nodeTexts.size() || record.name != "record" || !record.attributes.empty() ||
+            record.children.size() != 1)
+            continue;
         // Written as Write writes the record of the block's text: a node read
-        // as itself from a text that is its own writing.
-        if (i < nodeTexts.size() && record.name == "record" && record.attributes.empty() &&
-            record.children.size() == 1 && FormatCtrlNode(record.children.front()) == nodeTexts[i]) {
+        // as itself from a text that is its own writing (FormatCtrlNode).
+        if (IsWritingOf(nodeTexts[i], record.children.front())) {
             saved.m_texts += nodeTexts[i];
             saved.m_known[i] = true;
         }

@@ -217,6 +217,17 @@ TEST(SavedProject, OfAReadDocumentKnowsTheTextsTheBlocksHold)
         EXPECT_EQ(saved.DiffersFrom(views).Value(), BuiltBytes(now).Value() != kExample) << now.size();
         EXPECT_EQ(SavedProject::Write(views, &saved).Value().Bytes(), BuiltBytes(now).Value()) << now.size();
     }
+    // A record is known by exactly its node's own writing, whatever the node holds.
+    XmlElement deep = NewCtrlNode(20);
+    AddTextParam(deep, "command", "x=1\r\n  <y>");
+    deep.children.push_back(XmlElement{"group", {{"a", "1"}, {"b", ""}}, "", {XmlElement{"v", {}, "", {}}}});
+    for (const XmlElement& node : {read->children[0].children[0], deep}) {
+        const XmlElement one{"TALVEX", {}, "", {XmlElement{"record", {}, "", {node}}}};
+        const std::string own = FormatCtrlNode(node);
+        for (const std::string& text : {own, own + " ", own.substr(0, own.size() - 1), own.substr(1),
+                                        own.substr(0, own.size() / 2) + " " + own.substr(own.size() / 2 + 1)})
+            EXPECT_EQ(SavedProject::OfDocument(one, {text}).NodeTexts().has_value(), text == own) << text;
+    }
     // Texts the blocks do not hold leave the records unknown, not wrong.
     const std::vector<std::string_view> strangers(3, std::string_view(spaced));
     const SavedProject unknown = SavedProject::OfDocument(document, strangers);
