@@ -196,23 +196,26 @@ std::string WriteXmlText(const XmlElement& root)
     return out;
 }
 
-Result<XmlElement> ReadXmlText(std::string_view bytes)
+namespace {
+
+// The pugixml options of the reading rules: no escapes, no end-of-line or
+// attribute normalisation, so values keep their bytes. Comments and
+// processing instructions are kept so that a record that starts with one can
+// be told apart from one that starts with its node; text outside the root is
+// kept (fragment mode) so that it can be refused.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+
+// Parses buffer, a copy of bytes, in place, so that node names point into it
+// and give offsets for messages: the root element, or the reader's message.
+// Forcing UTF-8 keeps pugixml from converting GBK bytes because the
+// declaration says iso-8859-1.
+Result<pugi::xml_node> ParseRoot(pugi::xml_document& document, std::string& buffer, std::string_view bytes)
 {
-    pugi::xml_document document;
-    // Parsed in place so that node names point into our copy and give offsets
-    // for messages. No escapes, no end-of-line or attribute normalisation:
-    // values keep their bytes. Forcing UTF-8 keeps pugixml from converting GBK
-    // bytes because the declaration says iso-8859-1.
     // XML has no NUL character; the parser would take one for the end of the text.
     if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos)
         return Status::Failure(ErrorAt("文件中含有空字节(0x00)", bytes, nul));
-    std::string buffer(bytes);
-    // Comments and processing instructions are kept so that a record that
-    // starts with one can be told apart from one that starts with its node;
-    // text outside the root is kept (fragment mode) so that it can be refused.
-    const unsigned options = pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
     pugi::xml_parse_result parsed =
-        document.load_buffer_inplace(buffer.data(), buffer.size(), options, pugi::encoding_utf8);
+        document.load_buffer_inplace(buffer.data(), buffer.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed) {
         return Status::Failure(ErrorAt(StatusText(parsed.status), bytes, static_cast<size_t>(parsed.offset)));
     }
@@ -237,49 +240,130 @@ Result<XmlElement> ReadXmlText(std::string_view bytes)
     if (!rootNode) {
         return Status::Failure(ErrorAt(StatusText(pugi::status_no_document_element), bytes, bytes.size()));
     }
+    return rootNode;
+}
 
-    // Copy without recursion; the depth limit keeps later recursive walks
-    // (writing, copying, freeing) bounded.
-    XmlElement root;
+// Walks the elements from source down, without recursion, copying them into
+// target unless it is null: the element nested too deep that the walk meets
+// first (its name), or null. The depth limit keeps later recursive walks
+// (writing, copying, freeing) bounded; the walk's order decides which of
+// several such elements a message names, so checking and copying share it.
+const char* CopyElements(pugi::xml_node sourceNode, XmlElement* targetElement, int depth)
+{
     struct Frame {
         pugi::xml_node source;
         XmlElement* target;
         int depth;
     };
     std::vector<Frame> stack;
-    stack.push_back({rootNode, &root, 1});
+    stack.push_back({sourceNode, targetElement, depth});
     while (!stack.empty()) {
         Frame frame = stack.back();
         stack.pop_back();
-        XmlElement& target = *frame.target;
-        target.name = frame.source.name();
-        for (pugi::xml_attribute attr = frame.source.first_attribute(); attr; attr = attr.next_attribute())
-            target.attributes.emplace_back(attr.name(), attr.value());
-        const pugi::xml_node first = frame.source.first_child();
-        target.leadsWithNonElement = first && first.type() != pugi::node_element;
+        XmlElement* target = frame.target;
+        if (target) {
+            target->name = frame.source.name();
+            for (pugi::xml_attribute attr = frame.source.first_attribute(); attr; attr = attr.next_attribute())
+                target->attributes.emplace_back(attr.name(), attr.value());
+            const pugi::xml_node first = frame.source.first_child();
+            target->leadsWithNonElement = first && first.type() != pugi::node_element;
+        }
         std::string raw;
         size_t elementCount = 0;
         for (pugi::xml_node child = frame.source.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element)
                 ++elementCount;
-            else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            else if (target && (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata))
                 raw += child.value();
         }
         if (elementCount == 0) {
-            target.text = NormaliseValue(raw);
+            if (target)
+                target->text = NormaliseValue(raw);
             continue;
         }
-        if (frame.depth >= kMaxXmlDepth) {
-            const size_t offset = static_cast<size_t>(frame.source.name() - buffer.data());
-            return Status::Failure(ErrorAt("元素嵌套层数过多", bytes, offset > 0 ? offset - 1 : 0));
-        }
-        target.children.resize(elementCount);
+        if (frame.depth >= kMaxXmlDepth)
+            return frame.source.name();
+        if (target)
+            target->children.resize(elementCount);
         size_t index = 0;
         for (pugi::xml_node child = frame.source.first_child(); child; child = child.next_sibling())
             if (child.type() == pugi::node_element)
-                stack.push_back({child, &target.children[index++], frame.depth + 1});
+                stack.push_back({child, target ? &target->children[index++] : nullptr, frame.depth + 1});
     }
+    return nullptr;
+}
+
+Status TooDeep(const char* name, std::string_view bytes, const std::string& buffer)
+{
+    const size_t offset = static_cast<size_t>(name - buffer.data());
+    return Status::Failure(ErrorAt("元素嵌套层数过多", bytes, offset > 0 ? offset - 1 : 0));
+}
+
+} // namespace
+
+Result<XmlElement> ReadXmlText(std::string_view bytes)
+{
+    pugi::xml_document document;
+    std::string buffer(bytes);
+    Result<pugi::xml_node> rootNode = ParseRoot(document, buffer, bytes);
+    if (!rootNode)
+        return rootNode.GetStatus();
+    XmlElement root;
+    if (const char* tooDeep = CopyElements(*rootNode, &root, 1))
+        return TooDeep(tooDeep, bytes, buffer);
     return root;
+}
+
+struct XmlRecords::Parsed {
+    std::string buffer;
+    pugi::xml_document document;
+    pugi::xml_node root;
+};
+
+XmlRecords::XmlRecords(std::unique_ptr<Parsed> parsed) : m_parsed(std::move(parsed)) {}
+XmlRecords::XmlRecords(XmlRecords&&) noexcept = default;
+XmlRecords& XmlRecords::operator=(XmlRecords&&) noexcept = default;
+XmlRecords::~XmlRecords() = default;
+
+Result<XmlRecords> XmlRecords::Read(std::string bytes)
+{
+    auto parsed = std::make_unique<Parsed>();
+    parsed->buffer = bytes;
+    Result<pugi::xml_node> rootNode = ParseRoot(parsed->document, parsed->buffer, bytes);
+    if (!rootNode)
+        return rootNode.GetStatus();
+    // Every element is checked before the first is taken, as ReadXmlText
+    // checks them before giving any.
+    if (const char* tooDeep = CopyElements(*rootNode, nullptr, 1))
+        return TooDeep(tooDeep, bytes, parsed->buffer);
+    parsed->root = *rootNode;
+    XmlRecords records(std::move(parsed));
+    records.m_textSize = bytes.size();
+    for (pugi::xml_node child = records.m_parsed->root.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            ++records.m_count;
+    return records;
+}
+
+bool XmlRecords::Next(XmlElement& element)
+{
+    if (!m_parsed)
+        return false;
+    pugi::xml_node& root = m_parsed->root;
+    // Nodes before the next element carry nothing a child element is made of.
+    while (root.first_child() && root.first_child().type() != pugi::node_element)
+        root.remove_child(root.first_child());
+    const pugi::xml_node next = root.first_child();
+    if (!next) {
+        m_parsed.reset();
+        return false;
+    }
+    element = XmlElement();
+    // Checked to the last element by Read, two levels below the root's.
+    (void)CopyElements(next, &element, 2);
+    // The parser gives each page of nodes back once every node on it is gone.
+    root.remove_child(next);
+    return true;
 }
 
 } // namespace talvex

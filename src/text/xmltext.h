@@ -2,6 +2,7 @@
 
 #include "text/status.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,33 @@ const std::string& XmlDeclarationLine();
 // bytes 0x80-0xFF passed through whatever the declaration names. Gives the
 // root element or the reader's message.
 Result<XmlElement> ReadXmlText(std::string_view bytes);
+
+// A text read by the same rules and with the same messages as ReadXmlText,
+// whose root's child elements are then taken one at a time, each as
+// ReadXmlText gives it. What has been taken is freed at once, so that a large
+// file is never held both as the parsed text and as elements.
+class XmlRecords {
+  public:
+    static Result<XmlRecords> Read(std::string bytes);
+    XmlRecords(XmlRecords&&) noexcept;
+    XmlRecords& operator=(XmlRecords&&) noexcept;
+    ~XmlRecords();
+
+    // The size of the text read.
+    size_t TextSize() const { return m_textSize; }
+    // How many child elements the root has.
+    size_t Count() const { return m_count; }
+    // Replaces element by the root's next child element; false after the last.
+    bool Next(XmlElement& element);
+
+  private:
+    struct Parsed;
+    explicit XmlRecords(std::unique_ptr<Parsed> parsed);
+
+    std::unique_ptr<Parsed> m_parsed;
+    size_t m_textSize = 0;
+    size_t m_count = 0;
+};
 
 // What the reader makes of a value written as raw: leading white space
 // dropped, every run of blanks reduced to one blank.

@@ -179,3 +179,49 @@ TEST(XmlReader, SurvivesHostileInput)
     ASSERT_TRUE(attrResult) << attrResult.Message();
     EXPECT_EQ(attrResult->attributes.size(), 20000u);
 }
+
+// Opening a large project takes the root's children one at a time; each must
+// be what the whole reading gives, and a text either reading refuses must be
+// refused by both with the same message, before any child is taken.
+TEST(XmlRecords, GiveTheChildrenAndMessagesOfTheWholeReading)
+{
+    std::string deep;
+    for (int i = 0; i < kMaxXmlDepth; ++i)
+        deep += "<d>";
+    for (int i = 0; i < kMaxXmlDepth; ++i)
+        deep += "</d>";
+    const std::string texts[] = {
+        "<r/>",
+        "<r>only text</r>",
+        "<?xml version=\"1.0\"?>\r\n<!-- c --><r a='1'>\r\n  <x b=\"2\">  v  \t w</x>text<!-- c --><?p i?>"
+        "<y><![CDATA[a<b&c]]> &lt;d</y><z><w/><v k='\"'>1</v></z>\r\n</r>\r\n",
+        "<r><x><!-- first --><y/></x>between<x>t</x></r>",
+        "<r>" + deep + "</r>",
+        "<r><x>" + deep + "</x></r>",
+        "<r><x>" + deep + "</x><y>" + deep + "</y></r>",
+        "<r><x/>",
+        "<r/>text",
+        "<r/><s/>",
+        std::string("<r>\0</r>", 8),
+        "",
+    };
+    for (const std::string& text : texts) {
+        const Result<XmlElement> whole = ReadXmlText(text);
+        Result<XmlRecords> records = XmlRecords::Read(text);
+        ASSERT_EQ(records.Ok(), whole.Ok()) << text;
+        if (!whole) {
+            EXPECT_EQ(records.Message(), whole.Message()) << text;
+            continue;
+        }
+        EXPECT_EQ(records->Count(), whole->children.size()) << text;
+        EXPECT_EQ(records->TextSize(), text.size()) << text;
+        XmlElement child;
+        for (const XmlElement& expected : whole->children) {
+            ASSERT_TRUE(records->Next(child)) << text;
+            EXPECT_EQ(WriteXmlText(child), WriteXmlText(expected)) << text;
+            EXPECT_EQ(child.leadsWithNonElement, expected.leadsWithNonElement) << text;
+        }
+        EXPECT_FALSE(records->Next(child)) << text;
+        EXPECT_FALSE(records->Next(child)) << text;
+    }
+}
