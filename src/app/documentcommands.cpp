@@ -169,18 +169,19 @@ DocumentCommands::OpenOutcome DocumentCommands::OpenProjectFile(const QString& f
 
     // The file is read and parsed before anything is discarded, so a file that
     // cannot be loaded leaves the current document exactly as it was.
-    Result<XmlElement> document = ReadProjectFile(fileName);
-    if (!document) {
-        m_ui.ShowMessage(document.Message());
+    Result<OpenedProject> opened =
+        ReadProjectToOpen(fileName, VoicePhrases ? VoicePhrases() : std::vector<std::string>());
+    if (!opened) {
+        m_ui.ShowMessage(opened.Message());
         return OpenOutcome::Failed;
     }
-    m_document.LoadFlowchart(*document, VoicePhrases ? VoicePhrases() : std::vector<std::string>());
+    m_document.LoadFlowchart(std::move(opened->blocks));
     m_codeView.clear();
     KeepProgramText();
     m_document.SetCurrentFileName(fileName);
     m_document.SetModifiedFlag(0);
     // What was just read is what is saved: no block needs parsing again.
-    m_document.SetSnapshot(BlocksDocument(std::move(*document)));
+    m_document.SetSnapshot(std::move(opened->saved));
     return OpenOutcome::Opened;
 }
 

@@ -125,6 +125,12 @@ void Document::SetSnapshot(XmlElement document)
     MarkSaved(true);
 }
 
+void Document::SetSnapshot(SavedProject saved)
+{
+    KeepSnapshot(std::move(saved));
+    MarkSaved(true);
+}
+
 Status Document::SaveProjectFile(const QString& fileName)
 {
     Result<SavedProject> saved = SavedProject::Write(NodeTexts(), m_saved ? &*m_saved : nullptr);
@@ -184,6 +190,12 @@ void Document::NewFlowchart()
 void Document::LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases)
 {
     RebuildFlowchart(m_flowList, root, voicePhrases);
+    ClearHistory();
+}
+
+void Document::LoadFlowchart(std::vector<LoadedBlock> blocks)
+{
+    RebuildFlowchart(m_flowList, std::move(blocks));
     ClearHistory();
 }
 

@@ -5,6 +5,7 @@
 #include "diagram/canvasinput.h"
 #include "diagram/flowlist.h"
 #include "project/blockclip.h"
+#include "project/loader.h"
 #include "project/projectfile.h"
 #include "text/status.h"
 
@@ -75,6 +76,8 @@ class Document : public QObject, public CanvasInput {
     // A save has written, or Open has read, exactly this document (made by
     // BuildProjectDocument, or read by ReadProjectFile and cut to its blocks).
     void SetSnapshot(XmlElement document);
+    // The same for the snapshot ReadProjectToOpen made.
+    void SetSnapshot(SavedProject saved);
     const ProjectDocument& Snapshot() const;
     // Writes the flowchart's project file (WriteProjectFile's checks); once it
     // is written, it is the document's file, unmodified, and what it holds the
@@ -86,6 +89,8 @@ class Document : public QObject, public CanvasInput {
     // The flowchart of a parsed project document (the loader's reading rules),
     // with a history of its own; voicePhrases name the voice blocks' phrases.
     void LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases);
+    // The same for the blocks ReadProjectToOpen made.
+    void LoadFlowchart(std::vector<LoadedBlock> blocks);
 
     // Flowchart edits; each one that changes something is one undoable step.
     // A block of palette item after the selected spot marker; nothing without one.

@@ -64,6 +64,18 @@ std::string VoicePhraseText(int32_t index, const std::vector<std::string>& voice
     return std::to_string(index);
 }
 
+namespace {
+
+// The message for the record at that place among the root's children,
+// counting from 1, whose block node would not read back once written.
+Status UnreadableRecord(size_t number)
+{
+    return Status::Failure(Gbk(u8"无法打开此文件: 第") + std::to_string(number) +
+                           Gbk(u8"条记录的参数保存后无法再读出 (例如CDATA段中的\"<\", 或单引号属性值中的双引号)。"));
+}
+
+} // namespace
+
 Status EveryRecordReadsBack(const XmlElement& root)
 {
     size_t number = 0;
@@ -72,9 +84,7 @@ Status EveryRecordReadsBack(const XmlElement& root)
         const CtrlNode* node = BlockNode(record);
         if (!node || NodeReadsBack(*node))
             continue;
-        return Status::Failure(
-            Gbk(u8"无法打开此文件: 第") + std::to_string(number) +
-            Gbk(u8"条记录的参数保存后无法再读出 (例如CDATA段中的\"<\", 或单引号属性值中的双引号)。"));
+        return UnreadableRecord(number);
     }
     return Status();
 }
@@ -141,6 +151,45 @@ void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::ve
         }
     }
 
+    flowchart.RelayoutFlowchart();
+    canvas.EndCanvasUpdate();
+}
+
+Result<OpenedProject> ReadProjectToOpen(const QString& fileName, const std::vector<std::string>& voicePhrases)
+{
+    Result<XmlRecords> records = ReadProjectRecords(fileName);
+    if (!records)
+        return records.GetStatus();
+    std::vector<LoadedBlock> blocks;
+    blocks.reserve(records->Count());
+    SavedProject::Builder saved(records->Count(), records->TextSize());
+    const PhraseText phraseText = [&voicePhrases](int32_t index) { return VoicePhraseText(index, voicePhrases); };
+    XmlElement record;
+    for (size_t number = 1; records->Next(record); ++number) {
+        const CtrlNode* node = BlockNode(record);
+        if (!node)
+            continue;
+        if (!NodeReadsBack(*node))
+            return UnreadableRecord(number);
+        const int32_t kindCode = kBlockKindBase + NodeType(*node);
+        blocks.push_back({kindCode, std::string(saved.Add(*node)), BlockCaption(kindCode, *node, phraseText)});
+    }
+    return OpenedProject{std::move(blocks), std::move(saved).Finish()};
+}
+
+void RebuildFlowchart(FlowList& flowchart, std::vector<LoadedBlock> blocks)
+{
+    flowchart.ClearFlowchart();
+    CanvasModel& canvas = flowchart.Canvas();
+    canvas.BeginCanvasUpdate();
+    flowchart.BuildNewFlowchart();
+    for (LoadedBlock& block : blocks) {
+        FcObject* object = flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
+        if (object && block.caption.changes) {
+            flowchart.SetBlockHeight(object, block.caption.height);
+            object->SetText(block.caption.caption);
+        }
+    }
     flowchart.RelayoutFlowchart();
     canvas.EndCanvasUpdate();
 }

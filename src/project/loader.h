@@ -2,6 +2,7 @@
 
 #include "catalog/caption.h"
 #include "catalog/ctrlnode.h"
+#include "project/projectfile.h"
 #include "text/status.h"
 #include "text/xmltext.h"
 
@@ -47,6 +48,31 @@ XmlElement BlocksDocument(XmlElement&& root);
 // GBK phrase list, entry k naming phrase k. All panels are made inside one
 // canvas update bracket and laid out once at the end.
 void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::vector<std::string>& voicePhrases);
+
+// A block as loading makes it: kind, node text, and the caption and height
+// its node gives it.
+struct LoadedBlock {
+    int32_t kindCode;
+    std::string nodeText;
+    CaptionChange caption;
+};
+
+// A project file read for opening: the blocks RebuildFlowchart would make of
+// it and the snapshot of what it holds (what OfDocument gives for
+// BlocksDocument).
+struct OpenedProject {
+    std::vector<LoadedBlock> blocks;
+    SavedProject saved;
+};
+
+// Reads the file as ReadProjectFile does, refusing it with the same messages,
+// and makes its blocks and snapshot record by record, each record's parsed
+// form freed once it is read: the parsed file is never held beside a whole
+// document or a flowchart.
+Result<OpenedProject> ReadProjectToOpen(const QString& fileName, const std::vector<std::string>& voicePhrases);
+
+// Replaces the flowchart by these blocks, as RebuildFlowchart does.
+void RebuildFlowchart(FlowList& flowchart, std::vector<LoadedBlock> blocks);
 
 // Reads the file and, only when it parses, rebuilds the flowchart from it.
 // On failure the flowchart is untouched and the reader's message returned.

@@ -248,6 +248,53 @@ SavedProject SavedProject::OfDocument(const XmlElement& document, const std::vec
     return saved;
 }
 
+SavedProject::Builder::Builder(size_t records, size_t sizeHint)
+{
+    m_saved.m_records.reserve(records + 1);
+    m_saved.m_textStarts.reserve(records + 1);
+    m_saved.m_known.reserve(records);
+    // A file as the writer wrote it is as long as its snapshot. A record's
+    // text is its node without the record's two lines and the indent of
+    // each of its own, at least one, and with the declaration line.
+    m_saved.m_bytes.reserve(sizeHint);
+    const size_t recordLines = 12 + 13, indentPerLine = 4;
+    m_saved.m_texts.reserve(sizeHint + records * (XmlDeclarationLine().size() - recordLines - indentPerLine));
+    m_saved.m_bytes = ProjectHead();
+}
+
+std::string_view SavedProject::Builder::Add(const XmlElement& node)
+{
+    // As AppendXmlElement writes a record holding the node alone.
+    m_saved.m_records.push_back(m_saved.m_bytes.size());
+    m_saved.m_bytes += "  <record>\r\n";
+    AppendXmlElement(m_saved.m_bytes, node, m_indent);
+    m_saved.m_bytes += "  </record>\r\n";
+    // As FormatCtrlNode writes the node.
+    const size_t start = m_saved.m_texts.size();
+    m_saved.m_textStarts.push_back(start);
+    m_saved.m_texts += XmlDeclarationLine();
+    std::string indent;
+    AppendXmlElement(m_saved.m_texts, node, indent);
+    m_saved.m_known.push_back(true);
+    return std::string_view(m_saved.m_texts).substr(start);
+}
+
+SavedProject SavedProject::Builder::Finish() &&
+{
+    if (m_saved.m_known.empty()) {
+        // No record: the root alone, as Write gives it for no texts, and
+        // nothing kept of the room made for records.
+        m_saved.m_bytes = std::string(EmptyProject());
+        m_saved.m_texts = std::string();
+        m_saved.m_records.push_back(m_saved.m_bytes.size());
+    } else {
+        m_saved.m_records.push_back(m_saved.m_bytes.size());
+        m_saved.m_bytes += kProjectTail;
+    }
+    m_saved.m_textStarts.push_back(m_saved.m_texts.size());
+    return std::move(m_saved);
+}
+
 bool SavedProject::Knows(size_t record, std::string_view nodeText) const
 {
     if (!m_known[record])
@@ -309,6 +356,14 @@ std::optional<std::vector<std::string_view>> SavedProject::NodeTexts() const
         texts.push_back(std::string_view(m_texts).substr(m_textStarts[i], m_textStarts[i + 1] - m_textStarts[i]));
     }
     return texts;
+}
+
+Result<XmlRecords> ReadProjectRecords(const QString& fileName)
+{
+    Result<std::string> bytes = ReadWholeFile(fileName);
+    if (!bytes)
+        return bytes.GetStatus();
+    return XmlRecords::Read(std::move(*bytes));
 }
 
 Result<XmlElement> ReadProjectFile(const QString& fileName)

@@ -48,6 +48,12 @@ class SavedProject {
     // text is known where nodeTexts[i] is that node written out.
     static SavedProject OfDocument(const XmlElement& document, const std::vector<std::string_view>& nodeTexts);
 
+    // Record by record, what OfDocument gives for a document that
+    // ReadProjectFile has read and cut to its blocks (BlocksDocument), every
+    // block's text its node written out: the file's records are taken one at
+    // a time, and the whole document is never built.
+    class Builder;
+
     // Whether Write would give other bytes for these texts; the reader's
     // message for the first text that cannot be parsed.
     Result<bool> DiffersFrom(const std::vector<std::string_view>& nodeTexts) const;
@@ -72,6 +78,25 @@ class SavedProject {
     std::vector<size_t> m_textStarts;
     std::vector<bool> m_known;
 };
+
+class SavedProject::Builder {
+  public:
+    // sizeHint: the bytes expected, such as the size of the file read.
+    Builder(size_t records, size_t sizeHint);
+    // Adds the record of a node that reads back as itself; its text
+    // (FormatCtrlNode), valid until the next call.
+    std::string_view Add(const XmlElement& node);
+    SavedProject Finish() &&;
+
+  private:
+    SavedProject m_saved;
+    std::string m_indent = "    ";
+};
+
+// Reads and parses a project file as ReadProjectFile does, with the same
+// messages, and gives its records one at a time; the caller checks each
+// block record as EveryRecordReadsBack would.
+Result<XmlRecords> ReadProjectRecords(const QString& fileName);
 
 // Reads and parses a project file: the document, or the message for a file
 // that cannot be read, is not well-formed or holds a block record that could

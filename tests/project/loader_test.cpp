@@ -362,6 +362,82 @@ TEST_F(LoaderTest, BlocksDocumentIsWhatTheRebuiltFlowchartSaves)
     EXPECT_EQ(WriteXmlText(BlocksDocument(*root)), Saved());
 }
 
+// Open reads a file record by record, freeing each as it goes; the blocks,
+// captions, snapshot and messages must be those of reading the whole document
+// first, whatever the records hold.
+TEST(ReadProjectToOpenTest, GivesWhatTheWholeDocumentGives)
+{
+    std::string deep;
+    for (int i = 0; i < kMaxXmlDepth; ++i)
+        deep += "<d>";
+    for (int i = 0; i < kMaxXmlDepth; ++i)
+        deep += "</d>";
+    const std::string delay = "<record><CtrlNode type=\"5\"><wait>1</wait></CtrlNode></record>";
+    const std::string trap = "<record><CtrlNode type=\"23\"><sub><![CDATA[a<b]]></sub></CtrlNode></record>";
+    const std::string files[] = {
+        Project({
+            {"<CtrlNode type=\"1\">", "  <mode>2</mode>", "  <wait>20</wait>", "</CtrlNode>"},
+            {"<CtrlNode type=\"28\">", "  <condition>a&lt;5 &amp;&amp; b&gt;2</condition>", "</CtrlNode>"},
+            {"<CtrlNode type=\"23\">", "  <sub>" + Gbk(u8"前进") + "&amp;</sub>", "</CtrlNode>"},
+            {"<CtrlNode type=\"32\">", "  <index>1</index>", "</CtrlNode>"},
+            {"<CtrlNode type=\"32\">", "  <index>7</index>", "</CtrlNode>"},
+            {"<CtrlNode type=\"15\"/>"},
+        }),
+        "<TALVEX a='1'>text<!-- c --><record><CtrlNode type='5' note=\"it's\">\r\n  <wait>  7 \t 8 </wait>"
+        "</CtrlNode><x/></record><record/><record>only text</record><record><!-- c --><CtrlNode type=\"5\"/>"
+        "</record><record><CtrlNode type=\"99\"><wait>1</wait></CtrlNode></record><record><CtrlNode type=\"0\"/>"
+        "</record><record><CtrlNode type=\"14\"/></record><record><CtrlNode type=\"x\"/></record>"
+        "<other b='2'><CtrlNode type=\"20\"><command><![CDATA[a>b&c]]> &lt;d&#x41;</command><x y='1'>t</x>"
+        "</CtrlNode></other><record><CtrlNode type=\"28\"><condition><![CDATA[x>1]]></condition></CtrlNode>"
+        "</record><?p i?></TALVEX>",
+        "<TALVEX/>",
+        "<TALVEX><record/><record><CtrlNode type=\"99\"/></record></TALVEX>",
+        "<TALVEX>" + delay + trap + "</TALVEX>",
+        "<TALVEX>" + trap + delay + "<record><x>" + deep + "</x></record></TALVEX>",
+        "<TALVEX><record><CtrlNode type=\"5\" note='say \"hi\"'/></record></TALVEX>",
+        "<TALVEX>" + delay,
+        "<TALVEX/><TALVEX/>",
+        std::string("<TALVEX>\0</TALVEX>", 18),
+    };
+    const std::vector<std::string> phrases = {"zero", "one"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("open.lcc"));
+    for (const std::string& file : files) {
+        ASSERT_TRUE(WriteWholeFile(path, file));
+        const Result<XmlElement> read = ReadProjectFile(path);
+        Result<OpenedProject> opened = ReadProjectToOpen(path, phrases);
+        ASSERT_EQ(opened.Ok(), read.Ok()) << file;
+        if (!read) {
+            EXPECT_EQ(opened.Message(), read.Message()) << file;
+            continue;
+        }
+        CanvasModel wholeCanvas, openedCanvas;
+        FlowList whole{wholeCanvas}, byRecord{openedCanvas};
+        RebuildFlowchart(whole, *read, phrases);
+        const SavedProject expected = SavedProject::OfDocument(BlocksDocument(*read), [&whole] {
+            std::vector<std::string_view> texts;
+            for (const Block* block : whole.Blocks())
+                texts.push_back(block->data.nodeText);
+            return texts;
+        }());
+        const SavedProject saved = std::move(opened->saved);
+        RebuildFlowchart(byRecord, std::move(opened->blocks));
+
+        EXPECT_EQ(byRecord.BlockRecords(), whole.BlockRecords()) << file;
+        EXPECT_EQ(saved.Bytes(), expected.Bytes()) << file;
+        std::vector<std::string_view> texts;
+        for (const Block* block : byRecord.Blocks())
+            texts.push_back(block->data.nodeText);
+        EXPECT_EQ(saved.NodeTexts(), texts) << file;
+        EXPECT_FALSE(saved.DiffersFrom(texts).Value()) << file;
+        texts.push_back("<CtrlNode type=\"5\"><wait>1</wait></CtrlNode>");
+        EXPECT_EQ(saved.DiffersFrom(texts).Value(), expected.DiffersFrom(texts).Value()) << file;
+    }
+    const Result<OpenedProject> missing = ReadProjectToOpen(dir.filePath(QStringLiteral("missing.lcc")), phrases);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Message(), ReadProjectFile(dir.filePath(QStringLiteral("missing.lcc"))).Message());
+}
+
 TEST(VoicePhraseTextTest, IndexOrPhrase)
 {
     const std::vector<std::string> phrases = {"a", "b"};
