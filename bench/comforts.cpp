@@ -23,7 +23,7 @@ struct LargeDocument {
     LargeDocument()
     {
         view.resize(282, 426);
-        bench::FillFlowchart(document.Flows(), kBlocks);
+        bench::FillFlowchart(document, kBlocks);
         QCoreApplication::processEvents();
     }
 

@@ -92,7 +92,7 @@ struct Fixture {
 
     Fixture()
     {
-        document.Flows().BuildNewFlowchart();
+        document.NewFlowchart();
         view.resize(282, 426);
         view.viewport()->installEventFilter(&counter);
         view.show();

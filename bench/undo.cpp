@@ -27,7 +27,7 @@ std::string DelayNode(int wait)
 
 struct Fixture {
     Document document;
-    Fixture() { bench::FillFlowchart(document.Flows(), kBlocks); }
+    Fixture() { bench::FillFlowchart(document, kBlocks); }
 
     // The block panel in the middle of the column, and the marker above it.
     int Middle() const { return (kBlocks / 2) * 2; }

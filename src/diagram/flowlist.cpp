@@ -155,6 +155,22 @@ std::vector<const Block*> FlowList::Blocks() const
     return blocks;
 }
 
+const Block* FlowList::FindBlock(BlockId id) const
+{
+    const int index = IndexOfBlock(id);
+    return index == -1 ? nullptr : &static_cast<const TSeqPanel*>(m_items[static_cast<size_t>(index)].get())->Content;
+}
+
+int FlowList::IndexOfBlock(BlockId id) const
+{
+    if (id == kNoBlock)
+        return -1;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->Class() == ItemClass::SeqPanel && static_cast<TSeqPanel*>(m_items[i].get())->Content.id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
 const Block* FlowList::BlockAt(int index) const
 {
     const FlowItem* item = Item(index);

@@ -134,6 +134,8 @@ class FlowList {
     std::vector<FcObject*> BlockObjects() const;
     // Every block, in FlowList order (the same order as BlockObjects()).
     std::vector<const Block*> Blocks() const;
+    // The block with this id, or nullptr once it has gone.
+    const Block* FindBlock(BlockId id) const;
     // The block at item index, or nullptr when index holds no block.
     const Block* BlockAt(int index) const;
     // The block a panel object shows, or nullptr for any other object.
@@ -152,6 +154,8 @@ class FlowList {
     void MoveShapeGroup(FcObject* object, int32_t left, int32_t top);
     void SetBlockHeight(FcObject* object, int32_t height);
     int IndexOfPanelObject(const FcObject* object) const;
+    // The item index of the block with this id, or -1 once it has gone.
+    int IndexOfBlock(BlockId id) const;
     int IndexOfSpotMarker(const FcObject* object) const;
     int IndexOfSpotBase(const FcObject* object) const;
     int32_t ItemLeft(const FlowItem* item) const;

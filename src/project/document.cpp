@@ -272,27 +272,47 @@ FcObject* Document::PasteBlock(const BlockData& block, const std::vector<std::st
     return pasted;
 }
 
-void Document::ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+std::vector<BlockState> Document::ColumnOf(const std::vector<BlockData>& blocks,
+                                           const std::vector<std::string>* voicePhrases)
 {
-    std::vector<BlockState> after;
-    after.reserve(blocks.size());
+    std::vector<BlockState> column;
+    column.reserve(blocks.size());
     for (const BlockData& block : blocks) {
         const BlockInfo* info = FindBlockKind(block.kindCode);
         if (!info || !info->isBlock)
             continue;
-        BlockState& state = after.emplace_back(BlockState{block.kindCode, info->caption, kPanelHeight, block.nodeText});
+        BlockState& state =
+            column.emplace_back(BlockState{block.kindCode, info->caption, kPanelHeight, block.nodeText});
         // Only a caption that shows a parameter needs the node read; the
         // other kinds keep their kind caption whatever the node holds.
-        if (!info->captionRule.prefix)
+        if (!voicePhrases || !info->captionRule.prefix)
             continue;
         if (Result<XmlElement> node = ParseCtrlNode(block.nodeText)) {
-            const CaptionChange caption = LoadedCaption(block.kindCode, *node, voicePhrases);
+            const CaptionChange caption = LoadedCaption(block.kindCode, *node, *voicePhrases);
             if (caption.changes) {
                 state.caption = caption.caption;
                 state.height = caption.height;
             }
         }
     }
+    return column;
+}
+
+void Document::LoadBlocks(const std::vector<BlockData>& blocks)
+{
+    m_flowList.ReplaceBlocks(ColumnOf(blocks, nullptr));
+    ClearHistory();
+}
+
+void Document::LoadBlocks(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+{
+    m_flowList.ReplaceBlocks(ColumnOf(blocks, &voicePhrases));
+    ClearHistory();
+}
+
+void Document::ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+{
+    std::vector<BlockState> after = ColumnOf(blocks, &voicePhrases);
     std::vector<BlockState> before = m_flowList.BlockRecords();
     if (after == before)
         return;

@@ -30,10 +30,8 @@ class Document : public QObject, public CanvasInput {
     ~Document() override;
 
     // The flowchart as views draw and read it; every change goes through the
-    // operations below. The mutable FlowList is left only for the fills of
-    // tests and benchmarks, which append blocks the way the loader does.
+    // operations below.
     const CanvasModel& Canvas() const { return m_canvas; }
-    FlowList& Flows() { return m_flowList; }
     const FlowList& Flows() const { return m_flowList; }
 
     // The selection. The canvas widget's clicks and drags (CanvasInput): the
@@ -80,6 +78,13 @@ class Document : public QObject, public CanvasInput {
     // The flowchart of a parsed project document (the loader's reading rules),
     // with a history of its own; voicePhrases name the voice blocks' phrases.
     void LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases);
+    // A flowchart of these blocks in order, with a history of its own, as New
+    // and Open make one. Each block keeps its node text exactly, even one that
+    // does not parse, and gets its kind's caption and height, as appending it
+    // gives; with voicePhrases, the caption and height loading gives its node.
+    // Kinds that make no block are passed over. The snapshot stays as it is.
+    void LoadBlocks(const std::vector<BlockData>& blocks);
+    void LoadBlocks(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases);
 
     // Flowchart edits; each one that changes something is one undoable step.
     // A block of palette item after the selected spot marker; nothing without one.
@@ -138,6 +143,9 @@ class Document : public QObject, public CanvasInput {
         std::vector<BlockState> columnBefore = {}; // Replace
         std::vector<BlockState> columnAfter = {};  // Replace
     };
+    // The column these blocks make; loaded captions only with voicePhrases.
+    static std::vector<BlockState> ColumnOf(const std::vector<BlockData>& blocks,
+                                            const std::vector<std::string>* voicePhrases);
     // Records an edit that has just been made on the flowchart.
     void Push(Step step);
     void Apply(const Step& step, bool forward);

@@ -15,7 +15,7 @@ class DocumentTest : public ::testing::Test {
   protected:
     DocumentTest()
     {
-        m_document.Flows().BuildNewFlowchart();
+        m_document.NewFlowchart();
         QObject::connect(&m_document, &Document::fileNameChanged,
                          [this](const QString& name) { m_names.push_back(name); });
         QObject::connect(&m_document, &Document::modifiedChanged,
@@ -95,13 +95,45 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
 TEST_F(DocumentTest, ASnapshotThatCannotDescribeTheFlowchartLeavesItModified)
 {
     FcObject* block = Insert(5);
-    m_document.Flows().SetNodeText(block, "<CtrlNode");
+    m_document.ChangeBlock(block, "<CtrlNode", std::nullopt);
     EXPECT_FALSE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.Snapshot());
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
     EXPECT_FALSE(modified);
     EXPECT_FALSE(modified.Message().empty());
+}
+
+// Loading a list of blocks makes a fresh document: the node texts as given,
+// even one that does not parse, the kind's caption or, with the phrase list,
+// the one loading gives, and nothing to undo.
+TEST_F(DocumentTest, LoadedBlocksKeepTheirNodeTextsAndStartAHistoryOfTheirOwn)
+{
+    Insert(5);
+    ASSERT_TRUE(m_document.CanUndo());
+    const std::string voice = NodeText(bkVOICEX - kBlockKindBase, {{"index", "1"}});
+    const std::vector<BlockData> blocks = {
+        {bkYanShi, "<CtrlNode"}, {bkStart, NodeText(5, {})}, {bkVOICEX, voice}, {0, ""}};
+    for (bool phrases : {false, true}) {
+        SCOPED_TRACE(phrases);
+        if (phrases)
+            m_document.LoadBlocks(blocks, {"zero", "one"});
+        else
+            m_document.LoadBlocks(blocks);
+        EXPECT_FALSE(m_document.CanUndo());
+        EXPECT_FALSE(m_document.IsModified());
+        const FlowList& flow = m_document.Flows();
+        ASSERT_EQ(flow.Count(), 7);
+        EXPECT_EQ(m_document.Canvas().SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
+        const std::vector<BlockState> records = flow.BlockRecords();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0], (BlockState{bkYanShi, KindCaption(bkYanShi), kPanelHeight, "<CtrlNode"}));
+        EXPECT_EQ(records[1].nodeText, voice);
+        EXPECT_EQ(records[1].caption, phrases ? Gbk(u8"语音: ") + "one" : KindCaption(bkVOICEX));
+        // Laid out as one column.
+        EXPECT_EQ(static_cast<TNormalSpot*>(flow.Item(3))->Base->Top(),
+                  flow.BlockObjects()[0]->Top() + flow.BlockObjects()[0]->Height());
+    }
 }
 
 // The FlowList as kinds and node texts, spots included, for comparing states.
@@ -115,7 +147,7 @@ std::vector<BlockState> Column(const FlowList& flow)
 
 TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
 {
-    FlowList& flow = m_document.Flows();
+    const FlowList& flow = m_document.Flows();
     std::vector<std::vector<BlockState>> states{Column(flow)};
     FcObject* delay = Insert(5);
     states.push_back(Column(flow));
@@ -147,7 +179,7 @@ TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
 
 TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
 {
-    FlowList& flow = m_document.Flows();
+    const FlowList& flow = m_document.Flows();
     const CanvasModel& canvas = m_document.Canvas();
     Insert(5);
     m_document.Undo();

@@ -107,7 +107,7 @@ class RepaintCounter : public CanvasObserver {
 
 class DocumentReplaceTest : public ::testing::Test {
   protected:
-    DocumentReplaceTest() { m_document.Flows().BuildNewFlowchart(); }
+    DocumentReplaceTest() { m_document.NewFlowchart(); }
 
     FcObject* FirstMarker() { return static_cast<TNormalSpot*>(m_document.Flows().Item(1))->Marker; }
 
@@ -134,7 +134,7 @@ TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
     XmlElement project;
     ASSERT_TRUE(BuildProjectDocument(nodes, project));
     Document opened;
-    RebuildFlowchart(opened.Flows(), project, kPhrases);
+    opened.LoadFlowchart(project, kPhrases);
 
     EXPECT_EQ(m_document.Flows().Count(), 3 + 2 * static_cast<int>(blocks.size()));
     EXPECT_EQ(Shapes(m_document.Flows()), Shapes(opened.Flows()));

@@ -199,7 +199,7 @@ TEST_F(TalvexcImport, PrintsWhatTheEditorSavesAfterTheSameImport)
     for (const BlockData& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     Document document;
-    document.Flows().BuildNewFlowchart();
+    document.NewFlowchart();
     document.ReplaceFlowchart(blocks, {});
     XmlElement saved;
     ASSERT_TRUE(BuildProjectDocument(document.Flows(), saved));
