@@ -31,7 +31,7 @@ struct Fixture {
 
     // The block panel in the middle of the column, and the marker above it.
     int Middle() const { return (kBlocks / 2) * 2; }
-    FcObject* MiddleBlock() { return static_cast<PanelItem*>(document.Flows().Item(Middle()))->Object; }
+    BlockId MiddleBlock() const { return document.Flows().BlockAt(Middle())->id; }
     FcObject* MarkerAbove() { return static_cast<TNormalSpot*>(document.Flows().Item(Middle() - 1))->Marker; }
 
     void InsertInTheMiddle()

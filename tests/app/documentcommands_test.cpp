@@ -87,10 +87,9 @@ class DocumentCommandsTest : public ::testing::Test {
     }
 
     // The column loaded again with a block of item after the others.
-    FcObject* Add(int item, const testing::Params& params)
+    BlockId Add(int item, const testing::Params& params)
     {
-        return testing::PanelOf(m_document, testing::LoadWithBlockAppended(
-                                                m_document, testing::PaletteBlock(item, NodeText(item, params))));
+        return testing::LoadWithBlockAppended(m_document, testing::PaletteBlock(item, NodeText(item, params)));
     }
 
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -167,7 +166,7 @@ TEST_F(DocumentCommandsTest, UntitledWithOneBlockIsAlwaysAskedAbout)
 
 TEST_F(DocumentCommandsTest, NothingIsAskedOnceTheLastBlockIsRemoved)
 {
-    FcObject* block = Add(5, {{"wait", "0"}});
+    const BlockId block = Add(5, {{"wait", "0"}});
     m_document.DeleteBlock(block);
     m_docs.New();
     EXPECT_TRUE(m_ui.prompts.empty());
@@ -175,7 +174,7 @@ TEST_F(DocumentCommandsTest, NothingIsAskedOnceTheLastBlockIsRemoved)
 
 TEST_F(DocumentCommandsTest, TitledDocumentIsAskedAboutOnlyWhenChanged)
 {
-    FcObject* block = Add(5, {{"wait", "10"}});
+    const BlockId block = Add(5, {{"wait", "10"}});
     SaveAs("robot1.lcc");
     EXPECT_EQ(m_document.CurrentFileName(), Path("robot1.lcc"));
 
@@ -235,12 +234,12 @@ TEST_F(DocumentCommandsTest, FailedSaveAfterYesKeepsEverything)
 
 TEST_F(DocumentCommandsTest, UnreadableBlockStopsNewBeforeAsking)
 {
-    FcObject* block = Add(5, {{"wait", "1"}});
+    const BlockId block = Add(5, {{"wait", "1"}});
     m_document.ChangeBlock(block, "<CtrlNode type=\"5\"><wait>1</wait>", std::nullopt);
     m_docs.New();
     EXPECT_TRUE(m_ui.prompts.empty());
     EXPECT_EQ(m_ui.messages,
-              std::vector<std::string>{ParseCtrlNode(m_flowchart.BlockShownBy(block)->data.nodeText).Message()});
+              std::vector<std::string>{ParseCtrlNode(m_flowchart.FindBlock(block)->data.nodeText).Message()});
     EXPECT_EQ(Blocks(), 1);
 }
 
@@ -311,7 +310,7 @@ TEST_F(DocumentCommandsTest, OpenOfAnEmptyRootAsksNothingAfterwards)
 
 TEST_F(DocumentCommandsTest, UnreadableFileChangesNothing)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("current.lcc");
     m_document.ChangeBlock(block, NodeText(5, {{"wait", "9"}}), std::nullopt);
     m_memo.setPlainText(QStringLiteral("kept"));
@@ -367,7 +366,7 @@ TEST_F(DocumentCommandsTest, ClosingAsksEvenWhenTheDocumentCannotBeBuilt)
         bool closes;
         size_t messages; // the failed save's
     } cases[] = {{A::No, true, 0}, {A::Cancel, false, 0}, {A::Yes, false, 1}};
-    FcObject* block = Add(5, {{"wait", "1"}});
+    const BlockId block = Add(5, {{"wait", "1"}});
     SaveAs("titled.lcc");
     m_document.ChangeBlock(block, "<CtrlNode type=\"5\"><wait>1</wait>", std::nullopt);
     for (const auto& c : cases) {
@@ -410,7 +409,7 @@ TEST_F(DocumentCommandsTest, SaveAsChecksTheExtension)
 
 TEST_F(DocumentCommandsTest, SaveOfATitledDocumentShowsNoDialog)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
     m_document.ChangeBlock(block, NodeText(5, {{"wait", "5"}}), std::nullopt);
     EXPECT_EQ(m_docs.Save(), DocumentCommands::SaveOutcome::Written);
@@ -420,7 +419,7 @@ TEST_F(DocumentCommandsTest, SaveOfATitledDocumentShowsNoDialog)
 
 TEST_F(DocumentCommandsTest, FailedSaveKeepsNameAndSnapshot)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
     const std::string snapshot = SerialiseProject(m_document.Snapshot());
     m_document.ChangeBlock(block, NodeText(5, {{"wait", "5"}}), std::nullopt);
@@ -492,7 +491,7 @@ TEST_F(DocumentCommandsTest, GeneratedTextKeepsEveryByteThroughTheCodeView)
             c = static_cast<char>(1 + random() % 0xFF);
         values.push_back(bytes);
     }
-    FcObject* block = Add(20, {{"command", ""}});
+    const BlockId block = Add(20, {{"command", ""}});
     for (const std::string& value : values) {
         m_document.ChangeBlock(block, NodeText(20, {{"command", EscapeValueText(value)}}), std::nullopt);
         m_docs.GenerateProgramText();

@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, InsertingAtTheLastSpotAppendsBeforeTheEnd)
 TEST_F(MainWindowTest, DeletingTheOnlyBlockSelectsTheFirstMarkerAfterTheEvent)
 {
     ASSERT_TRUE(ClickPaletteItem(1));
-    m_form.CurrentDocument().DeleteBlock(PanelObject(2));
+    m_form.CurrentDocument().DeleteBlock(Flow().BlockAt(2)->id);
     EXPECT_EQ(Flow().Count(), 3);
     EXPECT_EQ(m_form.Chart().SelectedCount(), 0);
     QCoreApplication::processEvents();
@@ -194,9 +194,9 @@ TEST_F(MainWindowTest, ATallPanelMovesEverythingBelowByEight)
         before.push_back(item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item.get())->Top
                                                                 : static_cast<PanelItem*>(item.get())->Object->Top());
 
-    FcObject* tall = PanelObject(2);
-    m_form.CurrentDocument().ChangeBlock(tall, Flow().BlockShownBy(tall)->data.nodeText,
-                                         CaptionChange{true, tall->Text(), 40});
+    const Block* tall = Flow().BlockAt(2);
+    m_form.CurrentDocument().ChangeBlock(tall->id, tall->data.nodeText,
+                                         CaptionChange{true, PanelObject(2)->Text(), 40});
     for (int i = 0; i < Flow().Count(); ++i) {
         FlowItem* item = Flow().Item(i);
         const int32_t top = item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item)->Top

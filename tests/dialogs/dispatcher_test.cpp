@@ -63,7 +63,7 @@ class DispatcherTest : public ::testing::Test {
     FcObject* WithNode(int item, const std::string& nodeText)
     {
         FcObject* object = Insert(item);
-        document.ChangeBlock(object, nodeText, std::nullopt);
+        document.ChangeBlock(document.BlockOf(object->Id()), nodeText, std::nullopt);
         return object;
     }
     std::string Node(int type, const std::string& children)
@@ -229,7 +229,7 @@ TEST_F(DispatcherTest, ABlockRemovedWhileItsDialogIsOpenIsLeftAlone)
     const size_t steps = document.HistorySize();
     act = [&](QDialog&) {
         // The user's edit elsewhere takes the block away before "确定".
-        document.DeleteBlock(drive);
+        document.DeleteBlock(document.BlockOf(drive->Id()));
         return mrOk;
     };
     dispatcher.EditBlockProperties();
@@ -238,7 +238,7 @@ TEST_F(DispatcherTest, ABlockRemovedWhileItsDialogIsOpenIsLeftAlone)
 
     drive = Insert(1);
     act = [&](QDialog&) {
-        document.DeleteBlock(drive);
+        document.DeleteBlock(document.BlockOf(drive->Id()));
         return mrDelete;
     };
     dispatcher.EditBlockProperties();
@@ -306,7 +306,7 @@ TEST_F(DispatcherTest, AcceptingUnchangedKeepsEveryByteOfTextValues)
             dispatcher.EditBlockProperties();
             ASSERT_EQ(TextParam(Parsed(block), kind.param), TextParam(*original, kind.param))
                 << kind.param << " " << ::testing::PrintToString(value);
-            document.DeleteBlock(block);
+            document.DeleteBlock(document.BlockOf(block->Id()));
             QCoreApplication::processEvents(); // the deferred selection, while the flowchart lives
         }
     }
@@ -317,7 +317,7 @@ TEST_F(DispatcherTest, DeleteRemovesBlockAndSpotAndSelectsThePreviousMarkerLater
     for (int item : {20, 10}) { // a kind with parameters and one without
         FcObject* block = Insert(item);
         ASSERT_EQ(flow.Count(), 5);
-        document.ChangeBlock(block, "", std::nullopt);
+        document.ChangeBlock(document.BlockOf(block->Id()), "", std::nullopt);
         act = [](QDialog&) { return mrDelete; };
         dispatcher.EditBlockProperties();
         EXPECT_EQ(flow.Count(), 3);

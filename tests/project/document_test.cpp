@@ -31,6 +31,9 @@ class DocumentTest : public ::testing::Test {
         return canvas.SingleSelection();
     }
 
+    // The block a panel object shows.
+    BlockId Id(const FcObject* object) const { return m_document.BlockOf(object->Id()); }
+
     Document m_document;
     std::vector<QString> m_names;
     std::vector<bool> m_modified;
@@ -53,7 +56,7 @@ TEST_F(DocumentTest, EditsMarkItModifiedUntilTheNextSnapshot)
     EXPECT_TRUE(m_document.IsModified());
     ASSERT_TRUE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.IsModified());
-    m_document.DeleteBlock(block);
+    m_document.DeleteBlock(Id(block));
     EXPECT_TRUE(m_document.IsModified());
     EXPECT_EQ(m_modified, (std::vector<bool>{true, false, true}));
 }
@@ -64,14 +67,14 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
     ASSERT_TRUE(m_document.TakeSnapshot());
     const std::string node = m_document.Flows().BlockShownBy(block)->data.nodeText;
 
-    m_document.ChangeBlock(block, node, std::nullopt);      // the same text
-    m_document.DeleteBlock(m_document.Flows().StartObject); // not a block
-    m_document.InsertBlock(5);                              // the block, not a spot marker, is selected
+    m_document.ChangeBlock(Id(block), node, std::nullopt);      // the same text
+    m_document.DeleteBlock(Id(m_document.Flows().StartObject)); // not a block
+    m_document.InsertBlock(5);                                  // the block, not a spot marker, is selected
     EXPECT_FALSE(m_document.IsModified());
     EXPECT_EQ(m_document.Flows().Count(), 5);
 
     const std::string changed = NodeText(5, {{"wait", Gbk(u8"三")}});
-    m_document.ChangeBlock(block, changed, std::nullopt);
+    m_document.ChangeBlock(Id(block), changed, std::nullopt);
     EXPECT_EQ(m_document.Flows().BlockShownBy(block)->data.nodeText, changed);
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
@@ -84,7 +87,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
     FcObject* block = Insert(20);
     ASSERT_TRUE(m_document.TakeSnapshot());
     CaptionChange caption{true, Gbk(u8"表达式:x=1"), 40};
-    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
+    m_document.ChangeBlock(Id(block), m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
     EXPECT_EQ(block->Text(), caption.caption);
     EXPECT_EQ(block->Height(), 40);
     auto* spotAfter = static_cast<TNormalSpot*>(m_document.Flows().Item(3));
@@ -95,7 +98,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
 TEST_F(DocumentTest, ASnapshotThatCannotDescribeTheFlowchartLeavesItModified)
 {
     FcObject* block = Insert(5);
-    m_document.ChangeBlock(block, "<CtrlNode", std::nullopt);
+    m_document.ChangeBlock(Id(block), "<CtrlNode", std::nullopt);
     EXPECT_FALSE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.Snapshot());
     EXPECT_TRUE(m_document.IsModified());
@@ -136,6 +139,36 @@ TEST_F(DocumentTest, LoadedBlocksKeepTheirNodeTextsAndStartAHistoryOfTheirOwn)
     }
 }
 
+// Edits name a block by its id; once the block has gone, its id changes
+// nothing and finds nothing, even after its panel's place is taken again.
+TEST_F(DocumentTest, AnIdOfABlockThatHasGoneChangesNothing)
+{
+    const BlockId gone = Id(Insert(5));
+    ASSERT_NE(gone, kNoBlock);
+    const ObjectId panel = m_document.PanelOf(gone);
+    EXPECT_EQ(m_document.BlockOf(panel), gone);
+    m_document.DeleteBlock(gone);
+    const BlockId pasted = m_document.PasteBlock({bkYanShi, NodeText(5, {{"wait", "3"}})}, {});
+    EXPECT_EQ(pasted, kNoBlock) << "nothing is selected after a deletion until the event is over";
+    m_document.DeferredSelect();
+    const BlockId kept = m_document.PasteBlock({bkYanShi, NodeText(5, {{"wait", "3"}})}, {});
+    ASSERT_NE(kept, kNoBlock);
+    EXPECT_NE(kept, gone);
+    EXPECT_EQ(m_document.PanelOf(kept), m_document.Canvas().SingleSelection()->Id());
+    EXPECT_EQ(m_document.SelectedBlock(), kept);
+
+    const std::vector<BlockState> column = m_document.Flows().BlockRecords();
+    const size_t steps = m_document.HistorySize();
+    m_document.ChangeBlock(gone, NodeText(5, {{"wait", "8"}}), CaptionChange{true, "x", 40});
+    m_document.DeleteBlock(gone);
+    EXPECT_FALSE(m_document.CopyBlock(gone));
+    EXPECT_EQ(m_document.PanelOf(gone), kNoObject);
+    EXPECT_EQ(m_document.BlockOf(panel), kNoBlock);
+    EXPECT_EQ(m_document.Flows().BlockRecords(), column);
+    EXPECT_EQ(m_document.HistorySize(), steps);
+    EXPECT_EQ(m_document.CopyBlock(kept), (BlockData{bkYanShi, NodeText(5, {{"wait", "3"}})}));
+}
+
 // The FlowList as kinds and node texts, spots included, for comparing states.
 std::vector<BlockState> Column(const FlowList& flow)
 {
@@ -154,9 +187,9 @@ TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
     FcObject* expression = Insert(20); // before the delay
     states.push_back(Column(flow));
     const std::string gbkText = NodeText(20, {{"command", Gbk(u8"甲=乙+1")}});
-    m_document.ChangeBlock(expression, gbkText, CaptionChange{true, Gbk(u8"表达式:甲=乙+1"), 40});
+    m_document.ChangeBlock(Id(expression), gbkText, CaptionChange{true, Gbk(u8"表达式:甲=乙+1"), 40});
     states.push_back(Column(flow));
-    m_document.DeleteBlock(delay);
+    m_document.DeleteBlock(Id(delay));
     states.push_back(Column(flow));
     ASSERT_EQ(m_document.HistorySize(), 4u);
 
@@ -194,7 +227,7 @@ TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
     EXPECT_EQ(canvas.SingleSelection(), static_cast<PanelItem*>(flow.Item(2))->Object);
 
     FcObject* block = canvas.SingleSelection();
-    m_document.ChangeBlock(block, NodeText(5, {{"wait", "7"}}), std::nullopt);
+    m_document.ChangeBlock(Id(block), NodeText(5, {{"wait", "7"}}), std::nullopt);
     m_document.ClearSelection();
     m_document.Undo();
     EXPECT_EQ(canvas.SingleSelection(), block);
@@ -204,7 +237,7 @@ TEST_F(DocumentTest, UndoingBackToTheSnapshotCountsAsUnchanged)
 {
     FcObject* block = Insert(5);
     ASSERT_TRUE(m_document.TakeSnapshot());
-    m_document.ChangeBlock(block, NodeText(5, {{"wait", "9"}}), std::nullopt);
+    m_document.ChangeBlock(Id(block), NodeText(5, {{"wait", "9"}}), std::nullopt);
     EXPECT_TRUE(m_document.IsModified());
     EXPECT_TRUE(*m_document.IsDocumentModified());
     m_document.Undo();
@@ -228,8 +261,8 @@ TEST_F(DocumentTest, NothingToUndoAfterClearingAndEditsThatChangeNothingAddNoSte
     QObject::connect(&m_document, &Document::historyChanged, [&] { ++announcements; });
     FcObject* block = Insert(5);
     EXPECT_EQ(announcements, 1);
-    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
-    m_document.DeleteBlock(m_document.Flows().EndObject);
+    m_document.ChangeBlock(Id(block), m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
+    m_document.DeleteBlock(Id(m_document.Flows().EndObject));
     m_document.DeleteSelectedBlock();
     EXPECT_EQ(m_document.HistorySize(), 2u); // the insert and the last delete
     m_document.ClearHistory();

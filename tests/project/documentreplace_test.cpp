@@ -173,10 +173,11 @@ TEST_F(DocumentReplaceTest, UndoBringsBackTheColumnAndRedoTheImport)
 {
     FcObject* delay = Insert(5);
     FcObject* expression = Insert(20);
-    m_document.ChangeBlock(expression, NodeText(20, {{"command", "x=1"}}),
+    m_document.ChangeBlock(m_document.BlockOf(expression->Id()), NodeText(20, {{"command", "x=1"}}),
                            CaptionChange{true, Gbk(u8"表达式:x=1"), 40});
     // A caption no rule would give, to show that undo restores what was there.
-    m_document.ChangeBlock(delay, NodeText(5, {{"wait", "9"}}), CaptionChange{true, Gbk(u8"自己的"), 40});
+    m_document.ChangeBlock(m_document.BlockOf(delay->Id()), NodeText(5, {{"wait", "9"}}),
+                           CaptionChange{true, Gbk(u8"自己的"), 40});
     ASSERT_TRUE(m_document.TakeSnapshot());
     const std::vector<Shape> before = ColumnShapes(m_document.Flows());
     const std::vector<BlockState> recordsBefore = m_document.Flows().BlockRecords();
