@@ -82,7 +82,7 @@ bool CanvasCommands::Copy()
     mime->setData(QString::fromLatin1(kClipBlockMimeType), QByteArray(bytes.data(), static_cast<int>(bytes.size())));
     // For a worksheet: the block's program lines, as the code view would show them.
     std::vector<std::string> lines;
-    if (GenerateNodeLines(block->kindCode, block->nodeText, lines).Ok()) {
+    if (GenerateBlockLines(*block, lines).Ok()) {
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";

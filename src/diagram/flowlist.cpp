@@ -512,7 +512,7 @@ BlockState FlowList::RecordAt(int index) const
         return {};
     const auto* panel = static_cast<const TSeqPanel*>(item);
     const FcObject* object = panel->Object;
-    return {panel->Content.data.kindCode, object->Text(), object->Height(), panel->Content.data.nodeText};
+    return {panel->Content.data, object->Text(), object->Height()};
 }
 
 FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
@@ -534,7 +534,7 @@ std::unique_ptr<TSeqPanel> FlowList::RecordPanel(const BlockState& record)
 {
     auto panel = std::make_unique<TSeqPanel>(m_canvas, record.caption);
     FcObject* object = panel->Object;
-    panel->Content = Block{++m_lastBlockId, BlockData{record.typeCode, record.nodeText}, object->Id()};
+    panel->Content = Block{++m_lastBlockId, record.data, object->Id()};
     object->SetHeight(record.height);
     panel->Height = record.height;
     SetItemLeft(panel.get(), kColumnLeft);
@@ -580,7 +580,7 @@ void FlowList::RestoreBlock(int index, const BlockState& record)
         return;
     auto* panel = static_cast<TSeqPanel*>(item);
     UpdateBracket bracket(m_canvas);
-    panel->Content.data.nodeText = record.nodeText;
+    panel->Content.data.nodeText = record.data.nodeText;
     panel->Object->SetText(record.caption);
     if (panel->Object->Height() != record.height) {
         panel->Object->SetHeight(record.height);

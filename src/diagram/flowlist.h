@@ -103,15 +103,16 @@ constexpr Rgb kMarkerFill{255, 235, 170};
 constexpr Rgb kCanvasColor{166, 202, 240};
 extern const char* const kPanelFontUtf8; // "宋体"
 
-// A block as the FlowList shows it: enough to put it back exactly.
+// A block as the FlowList shows it: enough to put it back exactly. What it
+// is, and how its panel shows it (the caption and height, which a caption
+// rule may have made from a node that no longer reads, so they are kept).
 struct BlockState {
-    int32_t typeCode = 0;
+    BlockData data;
     std::string caption; // GBK
     int32_t height = kPanelHeight;
-    std::string nodeText;
     friend bool operator==(const BlockState& a, const BlockState& b)
     {
-        return a.typeCode == b.typeCode && a.caption == b.caption && a.height == b.height && a.nodeText == b.nodeText;
+        return a.data == b.data && a.caption == b.caption && a.height == b.height;
     }
 };
 
@@ -177,7 +178,7 @@ class FlowList {
     void DeleteBlock(FcObject* object);
     void ClearFlowchart();
 
-    // The block at index; type code 0 when index holds no block.
+    // The block at index; kind code 0 when index holds no block.
     BlockState RecordAt(int index) const;
     // Puts a block at index, which must follow a spot, with a new spot after
     // it, and lays the column out; returns its diagram object (nullptr when

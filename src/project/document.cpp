@@ -301,8 +301,7 @@ std::vector<BlockState> Document::ColumnOf(const std::vector<BlockData>& blocks,
         const BlockInfo* info = FindBlockKind(block.kindCode);
         if (!info || !info->isBlock)
             continue;
-        BlockState& state =
-            column.emplace_back(BlockState{block.kindCode, info->caption, kPanelHeight, block.nodeText});
+        BlockState& state = column.emplace_back(BlockState{block, info->caption, kPanelHeight});
         // Only a caption that shows a parameter needs the node read; the
         // other kinds keep their kind caption whatever the node holds.
         if (!voicePhrases || !info->captionRule.prefix)

@@ -130,7 +130,7 @@ TEST_F(ClipboardTest, CopyAndPasteOfEveryKindKeepTheNodeBytesTheLinesAndTheLoade
         const std::string node = TypicalNode(info);
         FcObject* original = AppendBlock(info, node);
         std::vector<std::string> lines;
-        ASSERT_TRUE(GenerateNodeLines(info.code, node, lines).Ok());
+        ASSERT_TRUE(GenerateBlockLines({info.code, node}, lines).Ok());
 
         m_form.CurrentDocument().Select(original->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -130,8 +130,8 @@ TEST_F(DocumentTest, LoadedBlocksKeepTheirNodeTextsAndStartAHistoryOfTheirOwn)
         EXPECT_EQ(m_document.Canvas().SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
         const std::vector<BlockState> records = flow.BlockRecords();
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0], (BlockState{bkYanShi, KindCaption(bkYanShi), kPanelHeight, "<CtrlNode"}));
-        EXPECT_EQ(records[1].nodeText, voice);
+        EXPECT_EQ(records[0], (BlockState{{bkYanShi, "<CtrlNode"}, KindCaption(bkYanShi), kPanelHeight}));
+        EXPECT_EQ(records[1].data.nodeText, voice);
         EXPECT_EQ(records[1].caption, phrases ? Gbk(u8"语音: ") + "one" : KindCaption(bkVOICEX));
         // Laid out as one column.
         EXPECT_EQ(static_cast<TNormalSpot*>(flow.Item(3))->Base->Top(),
@@ -206,7 +206,7 @@ TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
     }
     EXPECT_FALSE(m_document.CanRedo());
     // The edited block's node text came back byte for byte, GBK included.
-    EXPECT_EQ(flow.RecordAt(2).nodeText, gbkText);
+    EXPECT_EQ(flow.RecordAt(2).data.nodeText, gbkText);
     EXPECT_EQ(flow.RecordAt(2).height, 40);
 }
 

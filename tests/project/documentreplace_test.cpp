@@ -241,8 +241,8 @@ TEST_F(DocumentReplaceTest, AnUnreadableNodeKeepsTheKindCaption)
     m_document.ReplaceFlowchart({{bkBiaoDaShi, "<CtrlNode"}, {bkYanShi, "<CtrlNode"}}, kPhrases);
     const std::vector<BlockState> records = m_document.Flows().BlockRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], (BlockState{bkBiaoDaShi, KindCaption(bkBiaoDaShi), 32, "<CtrlNode"}));
-    EXPECT_EQ(records[1], (BlockState{bkYanShi, KindCaption(bkYanShi), 32, "<CtrlNode"}));
+    EXPECT_EQ(records[0], (BlockState{{bkBiaoDaShi, "<CtrlNode"}, KindCaption(bkBiaoDaShi), 32}));
+    EXPECT_EQ(records[1], (BlockState{{bkYanShi, "<CtrlNode"}, KindCaption(bkYanShi), 32}));
 }
 
 } // namespace
