@@ -214,9 +214,16 @@ class FlowList {
     std::unique_ptr<TSeqPanel> RecordPanel(const BlockState& record);
     FcObject* InsertBlockWith(int item, std::string* nodeText, const CaptionChange* caption);
     void MoveGroup(FcObject* object, int32_t left, int32_t top);
+    // Block panels are made with ever larger object ids and block ids, in the
+    // same order, so a list of them in the order they were made is sorted by
+    // both: a lookup from a panel object or a block id is a binary search
+    // there instead of a walk down the column. A pointer a block.
+    void Register(TSeqPanel& panel);
+    void Forget(const TSeqPanel& panel);
 
     CanvasModel& m_canvas;
     std::vector<std::unique_ptr<FlowItem>> m_items;
+    std::vector<TSeqPanel*> m_panels;
     BlockId m_lastBlockId = kNoBlock;
     std::vector<FcObject*> m_scratch;
     std::vector<FcObject*> m_pending;
