@@ -85,7 +85,7 @@ std::vector<ProjectBlock> ProjectBlocks(const XmlElement& root)
     blocks.reserve(root.children.size());
     for (const XmlElement& record : root.children) {
         if (const CtrlNode* node = BlockNode(record))
-            blocks.push_back({kBlockKindBase + NodeType(*node), FormatCtrlNode(*node), node});
+            blocks.push_back({{kBlockKindBase + NodeType(*node), FormatCtrlNode(*node)}, node});
     }
     return blocks;
 }
@@ -130,11 +130,11 @@ void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::ve
 
     const PhraseText phraseText = [&voicePhrases](int32_t index) { return VoicePhraseText(index, voicePhrases); };
     for (ProjectBlock& block : blocks) {
-        FcObject* object = flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
+        FcObject* object = flowchart.AppendBlock(block.data.kindCode - kBlockKindBase, std::move(block.data.nodeText));
         if (!object)
             continue;
 
-        const CaptionChange change = BlockCaption(block.kindCode, *block.node, phraseText);
+        const CaptionChange change = BlockCaption(block.data.kindCode, *block.node, phraseText);
         if (change.changes) {
             flowchart.SetBlockHeight(object, change.height);
             object->SetText(change.caption);

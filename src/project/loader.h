@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "catalog/caption.h"
 #include "catalog/ctrlnode.h"
 #include "text/status.h"
@@ -15,9 +16,10 @@ namespace talvex {
 class FlowList;
 
 // A block as a project document describes it.
+// Its kind is 576 + the record's "type", its node text the canonical text of
+// the record's element.
 struct ProjectBlock {
-    int32_t kindCode;       // 576 + the record's "type"
-    std::string nodeText;   // canonical text of the record's element
+    BlockData data;
     const XmlElement* node; // that element, inside the document
 };
 

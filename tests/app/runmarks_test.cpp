@@ -54,10 +54,9 @@ class RunMarksTest : public ::testing::Test {
     {
         const FlowList& flows = m_form.Flows();
         m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(flows.Item(flows.Count() - 2))->Marker->Id());
-        const FcObject* added =
-            m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
-        ASSERT_NE(added, nullptr);
-        m_blocks.push_back(added->Id());
+        const BlockId added = m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
+        ASSERT_NE(added, kNoBlock);
+        m_blocks.push_back(m_form.CurrentDocument().PanelOf(added));
     }
 
     CodeView& Code() { return *qobject_cast<CodeView*>(m_form.Memo1()); }
