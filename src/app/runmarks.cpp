@@ -6,6 +6,7 @@
 #include "app/currentprogram.h"
 #include "app/documentcommands.h"
 #include "app/findingblocks.h"
+#include "app/linefollow.h"
 #include "app/mainwindow.h"
 #include "sim/ui/simulatorwindow.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace talvex {
 
@@ -135,6 +137,8 @@ void RunMarks::LoadProgram()
     if (source == RunSource::Flowchart && m_form1.Program().Blocks().Blocks().empty())
         m_form1.Documents().GenerateProgramText();
     const QString text = m_form1.Memo1()->toPlainText();
+    // Generating may have moved the lines that breakpoints stand on.
+    FollowTextLines();
     m_runBlocks = m_form1.Program().Blocks().Blocks();
     window.SetSourceNote(source == RunSource::CodeView ? HandEditedNote() : QString());
     window.SetBlockOfLine(NumberedBlocks(m_runBlocks));
@@ -221,8 +225,23 @@ void RunMarks::QueueRefresh()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
+        FollowTextLines();
         ShowBreakpoints();
     });
+}
+
+void RunMarks::FollowTextLines()
+{
+    if (!m_breakpoints.HasLines()) {
+        m_linesText.clear();
+        m_linesTextKept = false;
+        return;
+    }
+    QStringList now = m_form1.Memo1()->toPlainText().split(QLatin1Char('\n'));
+    if (m_linesTextKept && now != m_linesText)
+        m_breakpoints.MoveLines(FollowLines(m_linesText, now));
+    m_linesText = std::move(now);
+    m_linesTextKept = true;
 }
 
 QList<int> RunMarks::BreakpointLines() const
@@ -264,13 +283,19 @@ void RunMarks::ToggleBlockBreakpoint(ObjectId block)
 
 void RunMarks::ToggleLineBreakpoint(int line)
 {
+    // The lines set before follow any change not yet seen; the text now is
+    // the one the new line is counted in.
+    FollowTextLines();
     m_breakpoints.ToggleLine(line, ViewBlocks());
+    FollowTextLines();
     ShowBreakpoints();
 }
 
 void RunMarks::OnWindowBreakpoints(const QList<int>& lines)
 {
+    FollowTextLines();
     m_breakpoints.SetLines(lines, m_runBlocks);
+    FollowTextLines();
     ShowBreakpoints();
 }
 

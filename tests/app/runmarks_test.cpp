@@ -297,6 +297,49 @@ TEST_F(RunMarksTest, GutterClickSetsTheBlocksBreakpoint)
     EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
 }
 
+// A breakpoint on a line no block made goes with its line, as a block's goes
+// with its block: blocks inserted above it and generated again, or lines
+// typed above it, move it down; removing the line removes it.
+TEST_F(RunMarksTest, ABreakpointOnALineOfNoBlockMovesWithItsLine)
+{
+    PressF9();
+    const QStringList lines = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+    // The frame's last line, below every block.
+    int last = static_cast<int>(lines.size());
+    while (last > 1 && lines[last - 1].trimmed().isEmpty())
+        --last;
+    const QString lastText = lines[last - 1];
+    ASSERT_GT(last, LineOf("a=a+2;"));
+    auto lineNow = [&] {
+        const QStringList now = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+        return static_cast<int>(now.lastIndexOf(lastText)) + 1;
+    };
+    m_marks->ToggleLineBreakpoint(last);
+    ASSERT_EQ(Code().BreakpointLines(), std::set<int>{last});
+    ASSERT_TRUE(m_marks->BreakpointBlocks().empty());
+
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    Add(bkBiaoDaShi, {{"command", "c=2"}});
+    PressF9();
+    const int moved = lineNow();
+    ASSERT_GT(moved, last);
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{moved});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{moved});
+
+    QTextCursor top(Code().document());
+    top.insertText(QStringLiteral("// 1\n// 2\n"));
+    QApplication::processEvents();
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{moved + 2});
+
+    const QTextBlock gone = Code().document()->findBlockByNumber(moved + 1);
+    QTextCursor line(Code().document());
+    line.setPosition(gone.position() - 1);
+    line.setPosition(gone.position() + gone.length() - 1, QTextCursor::KeepAnchor);
+    line.removeSelectedText();
+    QApplication::processEvents();
+    EXPECT_TRUE(Code().BreakpointLines().empty());
+}
+
 TEST_F(RunMarksTest, StepByBlockAndRewindMoveTheMarks)
 {
     PressF9();
