@@ -20,6 +20,10 @@ class ListingGutter : public QWidget {
     explicit ListingGutter(ListingView* listing) : QWidget(listing), m_listing(listing)
     {
         setObjectName(QStringLiteral("ListingGutter"));
+        // Its paint fills every pixel it repaints, so the listing and the
+        // window behind it are not painted first; a run scrolls the listing
+        // and repaints the gutter every frame.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("点击行号设置或取消断点"));
     }
