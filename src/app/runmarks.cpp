@@ -38,6 +38,9 @@ namespace {
 
 // How often the views catch up with a running program.
 constexpr int kFollowMs = 150;
+// The canvas catches up this long after the code view, in the next frame:
+// one frame that scrolled both would do the work of two.
+constexpr int kCanvasLagMs = 10;
 
 // The simulator's map numbers blocks by anything that tells them apart.
 std::vector<int> NumberedBlocks(const std::vector<ObjectId>& blockOfLine)
@@ -65,7 +68,14 @@ RunMarks::RunMarks(TForm1& form1)
     setObjectName(QStringLiteral("RunMarks"));
     m_follow.setSingleShot(true);
     m_follow.setInterval(kFollowMs);
-    connect(&m_follow, &QTimer::timeout, this, &RunMarks::FollowRunningLine);
+    connect(&m_follow, &QTimer::timeout, this, [this] {
+        if (m_codeView)
+            m_codeView->ScrollToLine(m_codeView->RunningLine());
+        m_followCanvas.start();
+    });
+    m_followCanvas.setSingleShot(true);
+    m_followCanvas.setInterval(kCanvasLagMs);
+    connect(&m_followCanvas, &QTimer::timeout, this, &RunMarks::FollowRunningBlock);
     auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
     breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
     breakpoint->setToolTip(QStringLiteral("设置/清除断点: 选中的模块, 或代码窗口中光标所在的行 (F8)"));
@@ -172,21 +182,23 @@ void RunMarks::ShowRunningLine(int codeViewLine)
         m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
     // While the program runs, following it is what costs (each scroll lays
     // out and paints whole views anew), and at x16 no eye follows a view
-    // jumping every frame: the views catch up a few times a second. A step,
-    // a pause, a breakpoint and the timeline show the line at once.
+    // jumping every frame: the views catch up a few times a second, the
+    // code view first and the canvas in the frame after. A step, a pause, a
+    // breakpoint and the timeline show the line at once.
     if (m_window && m_window->Running()) {
         if (!m_follow.isActive())
             m_follow.start();
         return;
     }
     m_follow.stop();
-    FollowRunningLine();
-}
-
-void RunMarks::FollowRunningLine()
-{
+    m_followCanvas.stop();
     if (m_codeView)
         m_codeView->ScrollToLine(m_codeView->RunningLine());
+    FollowRunningBlock();
+}
+
+void RunMarks::FollowRunningBlock()
+{
     FcObject* object = m_form1.Chart().Find(RunningBlock());
     if (!object)
         return;

@@ -71,8 +71,8 @@ class RunMarks : public QObject {
 
   private:
     void ShowRunningLine(int codeViewLine);
-    // Scrolls the canvas and the code view to the running block and line.
-    void FollowRunningLine();
+    // Scrolls the canvas to the running block.
+    void FollowRunningBlock();
     void ShowBreakpoints();
     // Whether the code view's lines still belong to the flowchart's blocks
     // is worked out again only when asked after a change.
@@ -96,6 +96,7 @@ class RunMarks : public QObject {
     QStringList m_linesText;
     bool m_linesTextKept = false;
     QTimer m_follow;
+    QTimer m_followCanvas;
     sim::SimulatorWindow* m_window = nullptr;
     QDockWidget* m_dock = nullptr;
     QAction* m_dockAction = nullptr;

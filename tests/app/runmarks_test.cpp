@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screengrab.h"
 
 namespace talvex {
@@ -384,6 +386,44 @@ TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
     const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
     EXPECT_LE(first, line);
     EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
+}
+
+// While the program runs, the views catch up with it on their own: the code
+// view first, the canvas a frame later, both showing the running block.
+TEST_F(RunMarksTest, WhileRunningBothViewsCatchUpWithTheRunningBlock)
+{
+    for (int i = 0; i < 60; ++i)
+        Add(bkYanShi, {{"wait", "5"}});
+    PressF9();
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    auto blockInView = [&] {
+        const FcObject* block = m_form.Chart().Find(m_marks->RunningBlock());
+        if (!block)
+            return false;
+        const QRect shown(canvas.ToViewport(block->Left(), block->Top()),
+                          canvas.ToViewport(block->Left() + block->Width(), block->Top() + block->Height()));
+        return canvas.viewport()->rect().contains(shown);
+    };
+    auto lineInView = [&] {
+        const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+        const int line = Code().RunningLine();
+        return first <= line && line < first + Code().viewport()->height() / Code().fontMetrics().height();
+    };
+    auto reached = [&] {
+        const auto at = std::find(m_blocks.begin(), m_blocks.end(), m_marks->RunningBlock());
+        return at != m_blocks.end() && at - m_blocks.begin() >= 30;
+    };
+    const int canvasTop = canvas.verticalScrollBar()->value();
+    const int codeTop = Code().verticalScrollBar()->value();
+    Window().Start();
+    // The run goes on its timer until it is well past the first view of both.
+    ASSERT_TRUE(QTest::qWaitFor(reached, 10000));
+    ASSERT_TRUE(Window().Running());
+    // The catch-up comes within its period, the run going on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lineInView() && blockInView(); }, 1000));
+    EXPECT_TRUE(Window().Running());
+    EXPECT_NE(canvas.verticalScrollBar()->value(), canvasTop);
+    EXPECT_NE(Code().verticalScrollBar()->value(), codeTop);
 }
 
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)
