@@ -298,7 +298,7 @@ void CodeView::ScrollToLine(int line)
     if (line - 1 >= first && line - 1 < first + shown - 1)
         return;
     const int top = std::max(0, line - 1 - shown / 3);
-    if (std::abs(top - first) < shown) {
+    if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
         verticalScrollBar()->setValue(top);
         return;
     }
