@@ -27,6 +27,11 @@ class SteadyLabel : public QLabel {
     // never measures its text smaller than its minimum size. It has no
     // parent and no layout, so its text changes ask nothing of anyone.
     QLabel m_measure;
+    // The shape of the text last measured (its digits as 0), and whether
+    // a text of that shape needs the same size.
+    QString m_shape;
+    QFont m_shapeFont;
+    bool m_shapeHolds = false;
 };
 
 } // namespace talvex::sim

@@ -55,6 +55,8 @@ TEST(SteadyLabelTest, OnlyATextOfAnotherSizeLaysOutTheColumn)
         QString text;
     } cases[] = {
         {wrapped, QStringLiteral("时间 2.00 秒\n位置 x=101 y=199\n手动设定: adc0=5")},
+        // Only its digits changed: the size it had still fits.
+        {wrapped, QStringLiteral("时间 9.99 秒\n位置 x=888 y=777\n手动设定: adc0=1")},
         {wrapped, QStringLiteral("a long line that wraps in two hundred pixels, surely, and then some more")},
         {free, QStringLiteral("10.00 / 20.00 秒")},
     };
