@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -64,6 +65,9 @@ void ListingView::SetListing(const QString& text, std::vector<int> sourceLines)
 {
     m_sourceLines = std::move(sourceLines);
     setPlainText(text);
+    m_markedBlock = -1;
+    m_selectedBlock = -1;
+    setExtraSelections({});
     FitGutter();
     m_gutter->update();
 }
@@ -139,6 +143,108 @@ void ListingView::PaintGutter(QPaintEvent* event)
         top += height;
         block = block.next();
     }
+}
+
+void ListingView::MarkLine(int blockNumber, bool moveCursor)
+{
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    const int marked = block.isValid() ? blockNumber : -1;
+    // The same line again scrolls nothing: the user may have scrolled away.
+    if (marked == m_markedBlock) {
+        if (moveCursor && marked >= 0 && textCursor().block() != block)
+            setTextCursor(QTextCursor(block));
+        return;
+    }
+    m_markedBlock = marked;
+    if (m_markedBlock < 0) {
+        SetMarkSelection(-1);
+        return;
+    }
+    const int top = TopToShow(m_markedBlock);
+    if (top >= 0) {
+        // Setting or clearing an extra selection measures its row, laying
+        // out every line between the view and it: the mark leaves the old
+        // row while that row is in sight, and comes to the new one once it
+        // is in sight.
+        SetMarkSelection(-1);
+        const int first = firstVisibleBlock().blockNumber();
+        const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+        if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
+            verticalScrollBar()->setValue(top);
+        } else {
+            // With the view's updates off, the text edit takes the new top
+            // line as it is instead of measuring the distance to it, which
+            // would lay out up to two views' worth of lines between the old
+            // and the new top; the view is painted anew all the same.
+            viewport()->setUpdatesEnabled(false);
+            verticalScrollBar()->setValue(top);
+            viewport()->setUpdatesEnabled(true);
+            viewport()->update();
+            m_gutter->update();
+        }
+    }
+    SetMarkSelection(m_markedBlock);
+    if (moveCursor && textCursor().block() != block)
+        setTextCursor(QTextCursor(block));
+}
+
+void ListingView::SetMarkSelection(int blockNumber)
+{
+    if (blockNumber == m_selectedBlock)
+        return;
+    m_selectedBlock = blockNumber;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (blockNumber >= 0 && block.isValid()) {
+        QTextEdit::ExtraSelection selection;
+        selection.format.setBackground(QColor(255, 230, 120));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selection.cursor = QTextCursor(block);
+        selections << selection;
+    }
+    setExtraSelections(selections);
+}
+
+qreal ListingView::RowTop(int blockNumber) const
+{
+    // Without wrapping every line is one row of the same height; only the
+    // last block is taller, by the document's margin below it.
+    const QTextBlock first = firstVisibleBlock();
+    const qreal firstTop = blockBoundingGeometry(first).translated(contentOffset()).top();
+    return firstTop + (blockNumber - first.blockNumber()) * RowHeight();
+}
+
+qreal ListingView::RowHeight() const
+{
+    const QTextBlock first = firstVisibleBlock();
+    blockBoundingRect(first); // lays the block out when it is not yet
+    const QTextLayout* layout = first.layout();
+    return layout && layout->lineCount() > 0 ? layout->lineAt(0).height() : fontMetrics().height();
+}
+
+int ListingView::TopToShow(int blockNumber) const
+{
+    // What QPlainTextEdit::ensureCursorVisible() does for a cursor at the
+    // start of a one-row block, with the rows counted instead of measured.
+    const qreal rowHeight = RowHeight();
+    const qreal top = RowTop(blockNumber);
+    const qreal height = viewport()->rect().height();
+    if (top < 0)
+        return blockNumber;
+    if (top + rowHeight < height)
+        return -1;
+    // Below the view: the rows above it that fill the view with it at the
+    // bottom.
+    qreal filled = rowHeight;
+    int first = blockNumber;
+    int below = blockNumber;
+    while (filled < height && first > 0) {
+        below = first;
+        --first;
+        filled += rowHeight;
+    }
+    const qreal margin = first == 0 ? document()->documentMargin() : 0;
+    return filled + margin <= height ? first : below;
 }
 
 void ListingView::GutterClicked(int y)

@@ -26,6 +26,12 @@ class ListingView : public QPlainTextEdit {
     int SourceLineOf(int blockNumber) const;
     int BlockOfSourceLine(int sourceLine) const;
     QWidget* Gutter() const { return m_gutter; }
+    // Marks the running line (a 0-based block, -1: none) and scrolls it
+    // into sight as ensureCursorVisible() would, without laying out the
+    // lines between the view and it; moveCursor puts the text cursor there
+    // too, which measures the line the cursor leaves.
+    void MarkLine(int blockNumber, bool moveCursor);
+    int MarkedLine() const { return m_markedBlock; }
     int GutterWidth() const;
 
   signals:
@@ -40,10 +46,20 @@ class ListingView : public QPlainTextEdit {
     void FitGutter();
     void PaintGutter(QPaintEvent* event);
     void GutterClicked(int y);
+    // The row of a block relative to the viewport's top (uniform rows: no
+    // wrapping), and the top block that brings a block into sight, -1 when
+    // it is in sight already.
+    qreal RowTop(int blockNumber) const;
+    qreal RowHeight() const;
+    int TopToShow(int blockNumber) const;
+    void SetMarkSelection(int blockNumber);
 
     QWidget* m_gutter = nullptr;
     std::vector<int> m_sourceLines;
     std::set<int> m_breakpoints;
+    int m_markedBlock = -1;
+    // The block the extra selection marks (-1: none).
+    int m_selectedBlock = -1;
 };
 
 } // namespace talvex::sim

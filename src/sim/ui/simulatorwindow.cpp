@@ -561,22 +561,15 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
 
 void SimulatorWindow::ShowLine(int line)
 {
-    if (line == m_shownLine)
-        return;
+    const bool changed = line != m_shownLine;
     m_shownLine = line;
-    QList<QTextEdit::ExtraSelection> selections;
-    const QTextBlock block = m_programView->document()->findBlockByNumber(m_programView->BlockOfSourceLine(line));
-    if (line > 0 && block.isValid()) {
-        QTextEdit::ExtraSelection selection;
-        selection.format.setBackground(QColor(255, 230, 120));
-        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-        selection.cursor = QTextCursor(block);
-        selections << selection;
-        m_programView->setTextCursor(QTextCursor(block));
-        m_programView->ensureCursorVisible();
-    }
-    m_programView->setExtraSelections(selections);
-    emit CurrentLineChanged(line);
+    // While the program runs the text cursor stays: moving it measures the
+    // line it leaves, pages below the view at a high speed, and no one sees
+    // the cursor of the read-only listing. It comes to the line shown when
+    // the run stops.
+    m_programView->MarkLine(line > 0 ? m_programView->BlockOfSourceLine(line) : -1, !m_running);
+    if (changed)
+        emit CurrentLineChanged(line);
 }
 
 void SimulatorWindow::ShowWatch()
