@@ -52,6 +52,9 @@ ListingView::ListingView(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
     FitGutter();
+    m_release.setSingleShot(true);
+    m_release.setInterval(0);
+    connect(&m_release, &QTimer::timeout, this, &ListingView::ReleaseGlyphs);
 }
 
 void ListingView::FitGutter()
@@ -65,7 +68,9 @@ void ListingView::SetListing(const QString& text, std::vector<int> sourceLines)
 {
     m_sourceLines = std::move(sourceLines);
     setPlainText(text);
+    m_keptLines.clear();
     m_markedBlock = -1;
+    m_scrolledTo = -1;
     m_selectedBlock = -1;
     setExtraSelections({});
     FitGutter();
@@ -145,21 +150,23 @@ void ListingView::PaintGutter(QPaintEvent* event)
     }
 }
 
-void ListingView::MarkLine(int blockNumber, bool moveCursor)
+void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
 {
     const QTextBlock block = document()->findBlockByNumber(blockNumber);
-    const int marked = block.isValid() ? blockNumber : -1;
-    // The same line again scrolls nothing: the user may have scrolled away.
-    if (marked == m_markedBlock) {
-        if (moveCursor && marked >= 0 && textCursor().block() != block)
-            setTextCursor(QTextCursor(block));
-        return;
-    }
-    m_markedBlock = marked;
+    m_markedBlock = block.isValid() ? blockNumber : -1;
     if (m_markedBlock < 0) {
         SetMarkSelection(-1);
         return;
     }
+    // The line scrolled to before scrolls nothing again: the user may have
+    // scrolled away since.
+    if (!scroll || m_markedBlock == m_scrolledTo) {
+        SetMarkSelection(m_markedBlock == m_scrolledTo || TopToShow(m_markedBlock) < 0 ? m_markedBlock : -1);
+        if (moveCursor && textCursor().block() != block)
+            setTextCursor(QTextCursor(block));
+        return;
+    }
+    m_scrolledTo = m_markedBlock;
     const int top = TopToShow(m_markedBlock);
     if (top >= 0) {
         // Setting or clearing an extra selection measures its row, laying
@@ -168,7 +175,7 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor)
         // is in sight.
         SetMarkSelection(-1);
         const int first = firstVisibleBlock().blockNumber();
-        const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+        const int shown = RowsShown();
         if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
             verticalScrollBar()->setValue(top);
         } else {
@@ -176,6 +183,8 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor)
             // line as it is instead of measuring the distance to it, which
             // would lay out up to two views' worth of lines between the old
             // and the new top; the view is painted anew all the same.
+            KeepGlyphs(top, top + shown + 1);
+            m_release.start();
             viewport()->setUpdatesEnabled(false);
             verticalScrollBar()->setValue(top);
             viewport()->setUpdatesEnabled(true);
@@ -203,6 +212,44 @@ void ListingView::SetMarkSelection(int blockNumber)
         selections << selection;
     }
     setExtraSelections(selections);
+}
+
+int ListingView::RowsShown() const
+{
+    // No line is lower than the font's height.
+    return std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+}
+
+void ListingView::KeepGlyphs(int from, int to)
+{
+    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() < to;
+         block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() == 0 && m_keptLines.insert(block.blockNumber()).second)
+            layout->setCacheEnabled(true);
+    }
+}
+
+void ListingView::ReleaseGlyphs()
+{
+    const int first = firstVisibleBlock().blockNumber();
+    const int shown = RowsShown();
+    for (auto it = m_keptLines.begin(); it != m_keptLines.end();) {
+        if (*it >= first - shown && *it <= first + 2 * shown) {
+            ++it;
+            continue;
+        }
+        const QTextBlock block = document()->findBlockByNumber(*it);
+        it = m_keptLines.erase(it);
+        QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout)
+            continue;
+        // A pass that makes no lines frees what the layout kept; the line
+        // is laid out anew when it is shown again.
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
 }
 
 qreal ListingView::RowTop(int blockNumber) const

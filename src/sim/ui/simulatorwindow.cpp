@@ -37,6 +37,8 @@ constexpr int64_t kWindowLimitUs = int64_t{3600} * 1000 * kUsPerMs;
 // A frame never catches up more than this much real time (after a stall).
 constexpr int64_t kMaxFrameUs = 100 * kUsPerMs;
 const int kSpeeds[] = {1, 4, 16};
+// How often the listing catches up with a running program.
+constexpr int kFollowListingMs = 150;
 // The timeline keys move by this much.
 constexpr int kTimelineKeyStepMs = 100;
 const QColor kChangedColor(255, 230, 120);
@@ -70,6 +72,18 @@ SimulatorWindow::SimulatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_timer.setInterval(kFrameMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SimulatorWindow::OnTimer);
+    // Each catch-up lays out and paints a page of the listing anew, and at
+    // x16 the line jumps pages a frame. The timer runs on from each firing,
+    // so that its catch-ups drift across the code view's and the canvas's
+    // rather than landing in their frames each time.
+    m_followListing.setInterval(kFollowListingMs);
+    connect(&m_followListing, &QTimer::timeout, this, [this] {
+        if (!m_running) {
+            m_followListing.stop();
+            return;
+        }
+        m_programView->MarkLine(m_programView->MarkedLine(), false, true);
+    });
     SelectArena(kDefaultArenaName);
     resize(1100, 700);
 }
@@ -565,9 +579,18 @@ void SimulatorWindow::ShowLine(int line)
     m_shownLine = line;
     // While the program runs the text cursor stays: moving it measures the
     // line it leaves, pages below the view at a high speed, and no one sees
-    // the cursor of the read-only listing. It comes to the line shown when
-    // the run stops.
-    m_programView->MarkLine(line > 0 ? m_programView->BlockOfSourceLine(line) : -1, !m_running);
+    // the cursor of the read-only listing. The listing catches up with the
+    // line a few times a second; the line and the cursor are shown at once
+    // when the run stops.
+    const int block = line > 0 ? m_programView->BlockOfSourceLine(line) : -1;
+    if (m_running) {
+        m_programView->MarkLine(block, false, false);
+        if (!m_followListing.isActive())
+            m_followListing.start();
+    } else {
+        m_followListing.stop();
+        m_programView->MarkLine(block, true, true);
+    }
     if (changed)
         emit CurrentLineChanged(line);
 }

@@ -154,6 +154,9 @@ class SimulatorWindow : public QWidget {
     bool m_running = false;
     int m_speed = 1;
     QTimer m_timer;
+    // While a program runs the listing catches up with the running line
+    // this often instead of every frame.
+    QTimer m_followListing;
     QElapsedTimer m_clock;
     int m_shownLine = -1;
 

@@ -47,13 +47,13 @@ TEST(ListingViewTest, MarkingALineScrollsAsTheTextCursorWould)
     Prepare(marked, 500);
     Prepare(cursor, 500);
     for (const MarkCase& c : cases) {
-        marked.MarkLine(-1, false);
+        marked.MarkLine(-1, false, true);
         marked.verticalScrollBar()->setValue(c.top);
         cursor.verticalScrollBar()->setValue(c.top);
         QApplication::processEvents();
         ASSERT_EQ(marked.cursorForPosition(QPoint(0, 0)).blockNumber(),
                   cursor.cursorForPosition(QPoint(0, 0)).blockNumber());
-        marked.MarkLine(c.target, false);
+        marked.MarkLine(c.target, false, true);
         cursor.setTextCursor(QTextCursor(cursor.document()->findBlockByNumber(c.target)));
         cursor.ensureCursorVisible();
         QApplication::processEvents();
@@ -72,18 +72,37 @@ TEST(ListingViewTest, TheTextCursorMovesOnlyWhenAsked)
 {
     ListingView listing;
     Prepare(listing, 100);
-    listing.MarkLine(40, false);
+    listing.MarkLine(40, false, true);
     EXPECT_EQ(listing.textCursor().blockNumber(), 0);
     EXPECT_EQ(listing.MarkedLine(), 40);
-    listing.MarkLine(40, true);
+    listing.MarkLine(40, true, true);
     EXPECT_EQ(listing.textCursor().blockNumber(), 40);
-    listing.MarkLine(70, true);
+    listing.MarkLine(70, true, true);
     EXPECT_EQ(listing.textCursor().blockNumber(), 70);
-    listing.MarkLine(-1, false);
+    listing.MarkLine(-1, false, true);
     EXPECT_TRUE(listing.extraSelections().isEmpty());
     EXPECT_EQ(listing.MarkedLine(), -1);
-    listing.MarkLine(1000, false);
+    listing.MarkLine(1000, false, true);
     EXPECT_TRUE(listing.extraSelections().isEmpty());
+}
+
+// Without a scroll the view stays, and a line out of sight goes unmarked
+// until the scroll comes.
+TEST(ListingViewTest, ALineOutOfSightIsMarkedWhenTheListingCatchesUp)
+{
+    ListingView listing;
+    Prepare(listing, 300);
+    listing.MarkLine(3, false, false);
+    ASSERT_EQ(listing.extraSelections().size(), 1);
+    EXPECT_EQ(listing.extraSelections().at(0).cursor.blockNumber(), 3);
+    listing.MarkLine(200, false, false);
+    EXPECT_EQ(listing.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(listing.extraSelections().isEmpty());
+    EXPECT_EQ(listing.MarkedLine(), 200);
+    listing.MarkLine(listing.MarkedLine(), false, true);
+    EXPECT_GT(listing.verticalScrollBar()->value(), 150);
+    ASSERT_EQ(listing.extraSelections().size(), 1);
+    EXPECT_EQ(listing.extraSelections().at(0).cursor.blockNumber(), 200);
 }
 
 } // namespace
