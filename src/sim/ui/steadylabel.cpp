@@ -19,6 +19,17 @@ QString DigitShape(const QString& text)
     return shape;
 }
 
+// Whether every digit takes the same room in a font: a text of one
+// shape then takes the same width whatever its digits.
+bool EvenDigits(const QFontMetrics& metrics)
+{
+    const int width = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != width)
+            return false;
+    return true;
+}
+
 } // namespace
 
 SteadyLabel::SteadyLabel(int width, bool wrap, QWidget* parent) : QLabel(parent), m_width(width)
@@ -54,11 +65,20 @@ void SteadyLabel::FitText()
     }
     if (minimumSize() != wanted || maximumSize() != wanted)
         setFixedSize(wanted);
-    // Only a label of a given width: the height of a line that does not
-    // wrap is the same whatever its digits, and lines well short of the
-    // width do not wrap for another digit's width.
-    const int longest = fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), 0, text()).width();
-    m_shapeHolds = m_width > 0 && (!wordWrap() || longest <= m_width * 4 / 5);
+    // A label of a given width: the height of a line that does not wrap is
+    // the same whatever its digits, and lines well short of the width do
+    // not wrap for another digit's width. A label as wide as its one line:
+    // where the font's digits all take the same room, and this text takes
+    // the room of its shape.
+    const QFontMetrics metrics = fontMetrics();
+    const QRect unbounded(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m_width > 0) {
+        const int longest = metrics.boundingRect(unbounded, 0, text()).width();
+        m_shapeHolds = !wordWrap() || longest <= m_width * 4 / 5;
+    } else {
+        m_shapeHolds = !wordWrap() && EvenDigits(metrics) &&
+                       metrics.boundingRect(unbounded, 0, text()) == metrics.boundingRect(unbounded, 0, shape);
+    }
     m_shape = std::move(shape);
     m_shapeFont = font();
 }

@@ -59,6 +59,9 @@ TEST(SteadyLabelTest, OnlyATextOfAnotherSizeLaysOutTheColumn)
         {wrapped, QStringLiteral("时间 9.99 秒\n位置 x=888 y=777\n手动设定: adc0=1")},
         {wrapped, QStringLiteral("a long line that wraps in two hundred pixels, surely, and then some more")},
         {free, QStringLiteral("10.00 / 20.00 秒")},
+        // Only its digits changed: as wide as a free label all the same.
+        {free, QStringLiteral("17.35 / 29.48 秒")},
+        {free, QStringLiteral("17.35 / 129.48 秒")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
