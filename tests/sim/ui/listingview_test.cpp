@@ -46,24 +46,28 @@ TEST(ListingViewTest, MarkingALineScrollsAsTheTextCursorWould)
     ListingView cursor;
     Prepare(marked, 500);
     Prepare(cursor, 500);
-    for (const MarkCase& c : cases) {
-        marked.MarkLine(-1, false, true);
-        marked.verticalScrollBar()->setValue(c.top);
-        cursor.verticalScrollBar()->setValue(c.top);
+    // A view that ends within a row, and one that holds ten rows exactly.
+    const int frame = marked.height() - marked.viewport()->height();
+    for (const int height : {173, frame + 10 * marked.fontMetrics().height()}) {
+        marked.resize(220, height);
+        cursor.resize(220, height);
         QApplication::processEvents();
-        ASSERT_EQ(marked.cursorForPosition(QPoint(0, 0)).blockNumber(),
-                  cursor.cursorForPosition(QPoint(0, 0)).blockNumber());
-        marked.MarkLine(c.target, false, true);
-        cursor.setTextCursor(QTextCursor(cursor.document()->findBlockByNumber(c.target)));
-        cursor.ensureCursorVisible();
-        QApplication::processEvents();
-        EXPECT_EQ(marked.cursorForPosition(QPoint(0, 0)).blockNumber(),
-                  cursor.cursorForPosition(QPoint(0, 0)).blockNumber())
-            << "from " << c.top << " to " << c.target;
-        EXPECT_EQ(marked.verticalScrollBar()->value(), cursor.verticalScrollBar()->value())
-            << "from " << c.top << " to " << c.target;
-        ASSERT_EQ(marked.extraSelections().size(), 1);
-        EXPECT_EQ(marked.extraSelections().at(0).cursor.blockNumber(), c.target);
+        for (const MarkCase& c : cases) {
+            marked.MarkLine(-1, false, true);
+            marked.verticalScrollBar()->setValue(c.top);
+            cursor.verticalScrollBar()->setValue(c.top);
+            QApplication::processEvents();
+            ASSERT_EQ(marked.cursorForPosition(QPoint(0, 0)).blockNumber(),
+                      cursor.cursorForPosition(QPoint(0, 0)).blockNumber());
+            marked.MarkLine(c.target, false, true);
+            cursor.setTextCursor(QTextCursor(cursor.document()->findBlockByNumber(c.target)));
+            cursor.ensureCursorVisible();
+            QApplication::processEvents();
+            EXPECT_EQ(marked.verticalScrollBar()->value(), cursor.verticalScrollBar()->value())
+                << "height " << height << " from " << c.top << " to " << c.target;
+            ASSERT_EQ(marked.extraSelections().size(), 1);
+            EXPECT_EQ(marked.extraSelections().at(0).cursor.blockNumber(), c.target);
+        }
     }
 }
 
