@@ -49,7 +49,7 @@ BENCHMARK(BM_GenerateProgram)->Unit(benchmark::kMillisecond);
 void BM_GenerateCommand(benchmark::State& state)
 {
     Document document;
-    bench::FillFlowchart(document.Flows(), kBlocks);
+    bench::FillFlowchart(document, kBlocks);
     QPlainTextEdit memo;
     SilentUi ui;
     DocumentCommands commands(document, memo, ui);

@@ -23,7 +23,7 @@ struct LargeDocument {
     LargeDocument()
     {
         view.resize(282, 426);
-        bench::FillFlowchart(document.Flows(), kBlocks);
+        bench::FillFlowchart(document, kBlocks);
         QCoreApplication::processEvents();
     }
 
@@ -59,14 +59,14 @@ BENCHMARK(BM_RepaintVisibleCanvasZoomed)->Arg(300)->Arg(50)->Unit(benchmark::kMi
 void BM_PasteBlock(benchmark::State& state)
 {
     LargeDocument& d = Shared();
-    const std::string bytes = EncodeClipBlock(*d.document.CopyBlock(d.document.Flows().BlockObjects()[kBlocks / 3]));
+    const std::string bytes = EncodeClipBlock(*d.document.CopyBlock(d.document.Flows().Blocks()[kBlocks / 3]->id));
     const std::vector<std::string> phrases;
     for (auto _ : state) {
         state.PauseTiming();
         d.document.Select(d.FirstMarker()->Id());
         state.ResumeTiming();
         const Result<BlockData> block = DecodeClipBlock(bytes);
-        FcObject* pasted = d.document.PasteBlock(*block, phrases);
+        const BlockId pasted = d.document.PasteBlock(*block, phrases);
         state.PauseTiming();
         d.document.DeleteBlock(pasted);
         QCoreApplication::processEvents();

@@ -51,7 +51,7 @@ std::string TenThousandLineProgram()
     };
     std::vector<BlockRecord> records;
     for (const auto& [code, node] : stretch)
-        records.push_back({code, node});
+        records.push_back({{code, node}});
     std::vector<std::string> lines;
     if (!GenerateProgram(records, lines))
         return {};
@@ -61,7 +61,7 @@ std::string TenThousandLineProgram()
     records.clear();
     for (size_t i = 0; i < stretches; ++i)
         for (const auto& [code, node] : stretch)
-            records.push_back({code, node});
+            records.push_back({{code, node}});
     if (!GenerateProgram(records, lines))
         return {};
     std::string text;
@@ -92,7 +92,7 @@ struct Fixture {
 
     Fixture()
     {
-        document.Flows().BuildNewFlowchart();
+        document.NewFlowchart();
         view.resize(282, 426);
         view.viewport()->installEventFilter(&counter);
         view.show();

@@ -26,21 +26,19 @@ constexpr int kBlocks = 10000;
 // canvas are part of what is measured.
 constexpr int kUnclosed = 20;
 
-void FillWithUnclosedLoops(FlowList& flowchart)
+void FillWithUnclosedLoops(Document& document)
 {
-    bench::FillFlowchart(flowchart, kBlocks - kUnclosed);
+    std::vector<BlockData> blocks = bench::SampleBlocks(kBlocks - kUnclosed);
     const int item = FindBlockKind(bkLoopBegin)->item;
-    for (int i = 0; i < kUnclosed; ++i) {
-        flowchart.AppendBlock(item);
-        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(NewCtrlNode(item)));
-    }
-    flowchart.RelayoutFlowchart();
+    for (int i = 0; i < kUnclosed; ++i)
+        blocks.push_back({bkLoopBegin, FormatCtrlNode(NewCtrlNode(item))});
+    document.LoadBlocks(blocks);
 }
 
 void BM_CheckCommandInWindow(benchmark::State& state)
 {
     TForm1 form;
-    FillWithUnclosedLoops(form.Flows());
+    FillWithUnclosedLoops(form.CurrentDocument());
     // A failing generation would stop at its message box.
     std::vector<std::string> program;
     if (!GenerateProgram(form.Flows(), program).Ok()) {

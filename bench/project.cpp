@@ -40,12 +40,12 @@ class FixedFileUi : public DocumentUi {
 struct Fixture {
     Fixture() : ui(dir.filePath(QStringLiteral("big.lcc"))), commands(document, memo, ui)
     {
-        bench::FillFlowchart(flowchart, kBlocks);
+        bench::FillFlowchart(document, kBlocks);
         commands.SaveAs();
     }
     QTemporaryDir dir;
     Document document;
-    FlowList& flowchart = document.Flows();
+    const FlowList& flowchart = document.Flows();
     QPlainTextEdit memo;
     FixedFileUi ui;
     DocumentCommands commands;
@@ -65,10 +65,12 @@ void BM_ReadAndRebuild(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state) {
-        if (!LoadProjectInto(f.flowchart, f.document.CurrentFileName(), {})) {
+        Result<XmlElement> document = ReadProjectFile(f.document.CurrentFileName());
+        if (!document) {
             state.SkipWithError("the project did not load");
             break;
         }
+        f.document.LoadFlowchart(*document, {});
     }
 }
 BENCHMARK(BM_ReadAndRebuild)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace talvex {
 namespace {
@@ -78,28 +79,27 @@ struct FrameTimes {
 
 // Sums and a short wait every tenth block, so that a run walks down the
 // whole column at an even pace.
-void FillRunnable(FlowList& flowchart)
+void FillRunnable(Document& document)
 {
-    flowchart.ClearFlowchart();
-    flowchart.BuildNewFlowchart();
+    std::vector<BlockData> blocks;
+    blocks.reserve(kBlocks);
     for (int i = 0; i < kBlocks; ++i) {
-        const int item = (i % 10 == 9 ? bkYanShi : bkBiaoDaShi) - kBlockKindBase;
-        flowchart.AppendBlock(item);
-        CtrlNode node = NewCtrlNode(item);
+        const int32_t kind = i % 10 == 9 ? bkYanShi : bkBiaoDaShi;
+        CtrlNode node = NewCtrlNode(kind - kBlockKindBase);
         if (i % 10 == 9)
             AddTextParam(node, "wait", "1");
         else
             AddTextParam(node, "command", "a=a+" + std::to_string(i % 7));
-        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(node));
+        blocks.push_back({kind, FormatCtrlNode(node)});
     }
-    flowchart.RelayoutFlowchart();
+    document.LoadBlocks(blocks);
 }
 
 void BM_RunningBlockFrameX16(benchmark::State& state)
 {
     TForm1 form;
     InstallSimulateCommand(form);
-    FillRunnable(form.Flows());
+    FillRunnable(form.CurrentDocument());
     form.resize(1280, 800);
     form.show();
     form.findChild<QAction*>(QStringLiteral("SimulateAction"))->trigger();

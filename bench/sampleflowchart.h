@@ -1,11 +1,12 @@
 #pragma once
 
 // A large flowchart with every block kind in turn and typical parameters,
-// shared by the generator and project benchmarks.
+// shared by the benchmarks.
 
 #include "catalog/catalog.h"
 #include "catalog/ctrlnode.h"
 #include "diagram/flowlist.h"
+#include "project/document.h"
 
 #include <string>
 #include <vector>
@@ -37,17 +38,33 @@ inline CtrlNode SampleNode(const BlockInfo& kind, int i)
     return node;
 }
 
+// The sample column: every kind in turn, the i-th block with SampleNode(kind, i).
+inline std::vector<BlockData> SampleBlocks(int blocks)
+{
+    const std::vector<const BlockInfo*> kinds = SampleKinds();
+    std::vector<BlockData> column;
+    column.reserve(static_cast<size_t>(blocks));
+    for (int i = 0; i < blocks; ++i) {
+        const BlockInfo& kind = *kinds[static_cast<size_t>(i) % kinds.size()];
+        column.push_back({kind.code, FormatCtrlNode(SampleNode(kind, i))});
+    }
+    return column;
+}
+
+// A bare FlowList filled with the sample column, as the loader appends.
 inline void FillFlowchart(FlowList& flowchart, int blocks)
 {
     flowchart.ClearFlowchart();
     flowchart.BuildNewFlowchart();
-    const std::vector<const BlockInfo*> kinds = SampleKinds();
-    for (int i = 0; i < blocks; ++i) {
-        const BlockInfo& kind = *kinds[static_cast<size_t>(i) % kinds.size()];
-        flowchart.AppendBlock(kind.item);
-        flowchart.SetNodeText(flowchart.LastAppendedObject, FormatCtrlNode(SampleNode(kind, i)));
-    }
+    for (BlockData& block : SampleBlocks(blocks))
+        flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
     flowchart.RelayoutFlowchart();
+}
+
+// A document loaded with the sample column.
+inline void FillFlowchart(Document& document, int blocks)
+{
+    document.LoadBlocks(SampleBlocks(blocks));
 }
 
 } // namespace talvex::bench

@@ -27,11 +27,11 @@ std::string DelayNode(int wait)
 
 struct Fixture {
     Document document;
-    Fixture() { bench::FillFlowchart(document.Flows(), kBlocks); }
+    Fixture() { bench::FillFlowchart(document, kBlocks); }
 
     // The block panel in the middle of the column, and the marker above it.
     int Middle() const { return (kBlocks / 2) * 2; }
-    FcObject* MiddleBlock() { return static_cast<PanelItem*>(document.Flows().Item(Middle()))->Object; }
+    BlockId MiddleBlock() const { return document.Flows().BlockAt(Middle())->id; }
     FcObject* MarkerAbove() { return static_cast<TNormalSpot*>(document.Flows().Item(Middle() - 1))->Marker; }
 
     void InsertInTheMiddle()

@@ -25,7 +25,7 @@ std::string Generate(const std::vector<talvex::BlockData>& blocks)
 {
     std::vector<talvex::BlockRecord> records;
     for (const talvex::BlockData& block : blocks)
-        records.push_back({block.kindCode, block.nodeText});
+        records.push_back({block});
     std::vector<std::string> lines;
     Require(static_cast<bool>(talvex::GenerateProgram(records, lines)));
     return talvex::JoinProgramLines(lines);

@@ -1,5 +1,7 @@
 #include "app/breakpoints.h"
 
+#include <utility>
+
 namespace talvex {
 
 namespace {
@@ -57,6 +59,16 @@ void Breakpoints::SetLines(const QList<int>& lines, const std::vector<ObjectId>&
         else
             m_lines.insert(line);
     }
+}
+
+void Breakpoints::MoveLines(const std::vector<int>& lineNow)
+{
+    std::set<int> moved;
+    for (int line : m_lines) {
+        if (line <= static_cast<int>(lineNow.size()) && lineNow[static_cast<size_t>(line - 1)] >= 0)
+            moved.insert(lineNow[static_cast<size_t>(line - 1)] + 1);
+    }
+    m_lines = std::move(moved);
 }
 
 QList<int> Breakpoints::Lines(const std::vector<ObjectId>& blockOfLine) const

@@ -10,7 +10,8 @@ namespace talvex {
 
 // The breakpoints the user set while the editor runs; never saved. One on a
 // block follows the block wherever regenerating puts its lines, and stands on
-// its first line; one on a line of text that no block made stays on that line.
+// its first line; one on a line of text that no block made follows that line
+// as the text changes (MoveLines), and goes with it when it is removed.
 //
 // blockOfLine[line - 1] is the block that made a code view line, or
 // kNoObject; empty while the code view holds no generated text.
@@ -26,6 +27,10 @@ class Breakpoints {
     // The lines, ascending, each once: the first line of every block with a
     // breakpoint, and the lines set by themselves.
     QList<int> Lines(const std::vector<ObjectId>& blockOfLine) const;
+    bool HasLines() const { return !m_lines.empty(); }
+    // After the text changed: lineNow[line - 1] is where a line went (0-based,
+    // as FollowLines tells it), or -1 when it was removed.
+    void MoveLines(const std::vector<int>& lineNow);
     std::vector<ObjectId> Blocks() const { return {m_blocks.begin(), m_blocks.end()}; }
     bool Empty() const { return m_blocks.empty() && m_lines.empty(); }
 

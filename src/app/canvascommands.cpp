@@ -73,7 +73,8 @@ QAction* CanvasCommands::NewCanvasAction(const char* textUtf8, const char* name,
 
 bool CanvasCommands::Copy()
 {
-    const std::optional<BlockData> block = m_window.CurrentDocument().CopyBlock(m_window.Chart().SingleSelection());
+    const Document& document = m_window.CurrentDocument();
+    const std::optional<BlockData> block = document.CopyBlock(document.SelectedBlock());
     if (!block)
         return false;
     auto mime = std::make_unique<QMimeData>();
@@ -81,7 +82,7 @@ bool CanvasCommands::Copy()
     mime->setData(QString::fromLatin1(kClipBlockMimeType), QByteArray(bytes.data(), static_cast<int>(bytes.size())));
     // For a worksheet: the block's program lines, as the code view would show them.
     std::vector<std::string> lines;
-    if (GenerateNodeLines(block->kindCode, block->nodeText, lines).Ok()) {
+    if (GenerateBlockLines(*block, lines).Ok()) {
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";
@@ -93,7 +94,7 @@ bool CanvasCommands::Copy()
 
 bool CanvasCommands::Cut()
 {
-    FcObject* selected = m_window.Chart().SingleSelection();
+    const BlockId selected = m_window.CurrentDocument().SelectedBlock();
     if (!Copy())
         return false;
     m_window.CurrentDocument().DeleteBlock(selected);
@@ -119,7 +120,7 @@ bool CanvasCommands::Paste()
     }
     const std::vector<std::string> phrases =
         m_window.Documents().VoicePhrases ? m_window.Documents().VoicePhrases() : std::vector<std::string>();
-    return m_window.CurrentDocument().PasteBlock(*block, phrases) != nullptr;
+    return m_window.CurrentDocument().PasteBlock(*block, phrases) != kNoBlock;
 }
 
 void CanvasCommands::StepSelection(int step)

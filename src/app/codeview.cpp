@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace talvex {
@@ -82,6 +83,13 @@ CodeView::CodeView(QWidget* parent)
     connect(this, &QPlainTextEdit::blockCountChanged, this, &CodeView::UpdateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &CodeView::UpdateGutter);
     UpdateGutterWidth();
+    // Scrolled by hand, the running line may come into sight or leave it.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeView::ShowRunningRow);
+    m_release.setSingleShot(true);
+    m_release.setInterval(0);
+    connect(&m_release, &QTimer::timeout, this, &CodeView::ReleaseGlyphs);
+    // A changed text has other lines under the numbers kept.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_keptLines.clear(); });
 }
 
 CodeView::~CodeView() = default;
@@ -142,6 +150,7 @@ void CodeView::resizeEvent(QResizeEvent* event)
     QPlainTextEdit::resizeEvent(event);
     const QRect area = contentsRect();
     m_gutter->setGeometry(QRect(area.left(), area.top(), LineNumberWidth(), area.height()));
+    ShowRunningRow();
 }
 
 void CodeView::PaintLineNumbers(QPaintEvent* event)
@@ -221,9 +230,38 @@ void CodeView::SetRunningLine(int line)
         return;
     const int previous = m_runningLine;
     m_runningLine = line;
+    ShowRunningRow();
+    // Only the rows whose arrow comes or goes: the gutter's other numbers
+    // stay, and a run moves the arrow every frame.
+    UpdateGutterRow(previous);
+    UpdateGutterRow(line);
+}
+
+int CodeView::RowsShown() const
+{
+    // No line is lower than the font's height.
+    return std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+}
+
+bool CodeView::InSight(int line) const
+{
+    const int first = firstVisibleBlock().blockNumber();
+    return line >= 1 && line - 1 >= first && line - 1 <= first + RowsShown() + 1;
+}
+
+void CodeView::ShowRunningRow()
+{
+    // Setting or clearing an extra selection measures its row, which lays
+    // out every line between the view and it: a run far below the view
+    // would lay out pages of lines no one sees every frame. Out of sight,
+    // the row needs no mark.
+    const int row = InSight(m_runningLine) ? m_runningLine : 0;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
     QList<QTextEdit::ExtraSelection> selections;
-    const QTextBlock block = document()->findBlockByNumber(line - 1);
-    if (line > 0 && block.isValid()) {
+    const QTextBlock block = document()->findBlockByNumber(row - 1);
+    if (row > 0 && block.isValid()) {
         QTextEdit::ExtraSelection running;
         running.format.setBackground(QColor(255, 236, 140));
         running.format.setProperty(QTextFormat::FullWidthSelection, true);
@@ -231,20 +269,13 @@ void CodeView::SetRunningLine(int line)
         selections.append(running);
     }
     setExtraSelections(selections);
-    // Only the rows whose arrow comes or goes: the gutter's other numbers
-    // stay, and a run moves the arrow every frame.
-    UpdateGutterRow(previous);
-    UpdateGutterRow(line);
 }
 
 void CodeView::UpdateGutterRow(int line)
 {
     // Measuring a line walks the lines between it and the first one shown,
-    // laying each out: a line far out of sight is left alone. No line is
-    // lower than the font's height, so no more lines than this are in sight.
-    const int first = firstVisibleBlock().blockNumber();
-    const int rows = viewport()->height() / std::max(1, fontMetrics().height()) + 1;
-    if (line - 1 < first || line - 1 > first + rows)
+    // laying each out: a line out of sight is left alone.
+    if (!InSight(line))
         return;
     const QTextBlock block = document()->findBlockByNumber(line - 1);
     if (!block.isValid() || !block.isVisible())
@@ -263,9 +294,59 @@ void CodeView::ScrollToLine(int line)
     // Without wrapping the scroll bar counts lines: keep a little of what
     // comes before the line in sight.
     const int first = firstVisibleBlock().blockNumber();
-    const int shown = std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
-    if (line - 1 < first || line - 1 >= first + shown - 1)
-        verticalScrollBar()->setValue(std::max(0, line - 1 - shown / 3));
+    const int shown = RowsShown();
+    if (line - 1 >= first && line - 1 < first + shown - 1)
+        return;
+    const int top = std::max(0, line - 1 - shown / 3);
+    if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
+        verticalScrollBar()->setValue(top);
+        return;
+    }
+    // A jump of a view or more repaints the whole view. The lines it shows
+    // keep the glyphs their layout shapes, so that painting them does not
+    // shape them again; the lines kept before go once the view is painted.
+    KeepGlyphs(top, top + shown + 1);
+    m_release.start();
+    // With the view's updates off, the text edit takes the new top line as
+    // it is instead of measuring the distance to it, which would lay out the
+    // lines up to two views' worth between the old and the new top.
+    viewport()->setUpdatesEnabled(false);
+    verticalScrollBar()->setValue(top);
+    viewport()->setUpdatesEnabled(true);
+    viewport()->update();
+    m_gutter->update();
+}
+
+void CodeView::KeepGlyphs(int from, int to)
+{
+    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() < to;
+         block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() == 0 && m_keptLines.insert(block.blockNumber()).second)
+            layout->setCacheEnabled(true);
+    }
+}
+
+void CodeView::ReleaseGlyphs()
+{
+    const int first = firstVisibleBlock().blockNumber();
+    const int shown = RowsShown();
+    for (auto it = m_keptLines.begin(); it != m_keptLines.end();) {
+        if (*it >= first - shown && *it <= first + 2 * shown) {
+            ++it;
+            continue;
+        }
+        const QTextBlock block = document()->findBlockByNumber(*it);
+        it = m_keptLines.erase(it);
+        QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout)
+            continue;
+        // A pass that makes no lines frees what the layout kept; the line
+        // is laid out anew when it is shown again.
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
 }
 
 void CodeView::SetBreakpointLines(std::set<int> lines)

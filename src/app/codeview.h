@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <set>
 
@@ -57,12 +58,26 @@ class CodeView : public QPlainTextEdit {
     void UpdateGutter(const QRect& rect, int dy);
     // Repaints the gutter beside a line (1-based) when it is in sight.
     void UpdateGutterRow(int line);
+    int RowsShown() const;
+    bool InSight(int line) const;
+    // The running line's row as an extra selection, while it is in sight.
+    void ShowRunningRow();
+    // Lines (0-based, to excluded) laid out from now on keep their glyphs.
+    void KeepGlyphs(int from, int to);
+    // Frees the glyphs kept for lines out of sight.
+    void ReleaseGlyphs();
 
     QWidget* m_gutter;
     ProgramHighlighter* m_highlighter;
     QList<QAction*> m_contextActions;
     int m_runningLine = 0;
+    // The line whose row the extra selection marks, 0 for none.
+    int m_selectedRow = 0;
     std::set<int> m_breakpointLines;
+    // Lines (0-based) whose layouts keep their glyphs, and the pass that
+    // frees them once they are out of sight.
+    std::set<int> m_keptLines;
+    QTimer m_release;
 };
 
 } // namespace talvex

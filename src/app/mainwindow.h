@@ -49,7 +49,7 @@ class TForm1 : public QMainWindow {
     ~TForm1() override;
 
     Document& CurrentDocument() { return m_document; }
-    talvex::FlowList& Flows() { return m_document.Flows(); }
+    const talvex::FlowList& Flows() const { return m_document.Flows(); }
     const CanvasModel& Chart() const { return m_document.Canvas(); }
 
     // Stores the path (empty for an untitled document) in the document; the

@@ -6,6 +6,7 @@
 #include "app/currentprogram.h"
 #include "app/documentcommands.h"
 #include "app/findingblocks.h"
+#include "app/linefollow.h"
 #include "app/mainwindow.h"
 #include "sim/ui/simulatorwindow.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace talvex {
 
@@ -36,6 +38,9 @@ namespace {
 
 // How often the views catch up with a running program.
 constexpr int kFollowMs = 150;
+// The canvas catches up this long after the code view, in the next frame:
+// one frame that scrolled both would do the work of two.
+constexpr int kCanvasLagMs = 10;
 
 // The simulator's map numbers blocks by anything that tells them apart.
 std::vector<int> NumberedBlocks(const std::vector<ObjectId>& blockOfLine)
@@ -63,7 +68,14 @@ RunMarks::RunMarks(TForm1& form1)
     setObjectName(QStringLiteral("RunMarks"));
     m_follow.setSingleShot(true);
     m_follow.setInterval(kFollowMs);
-    connect(&m_follow, &QTimer::timeout, this, &RunMarks::FollowRunningLine);
+    connect(&m_follow, &QTimer::timeout, this, [this] {
+        if (m_codeView)
+            m_codeView->ScrollToLine(m_codeView->RunningLine());
+        m_followCanvas.start();
+    });
+    m_followCanvas.setSingleShot(true);
+    m_followCanvas.setInterval(kCanvasLagMs);
+    connect(&m_followCanvas, &QTimer::timeout, this, &RunMarks::FollowRunningBlock);
     auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
     breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
     breakpoint->setToolTip(QStringLiteral("设置/清除断点: 选中的模块, 或代码窗口中光标所在的行 (F8)"));
@@ -135,6 +147,8 @@ void RunMarks::LoadProgram()
     if (source == RunSource::Flowchart && m_form1.Program().Blocks().Blocks().empty())
         m_form1.Documents().GenerateProgramText();
     const QString text = m_form1.Memo1()->toPlainText();
+    // Generating may have moved the lines that breakpoints stand on.
+    FollowTextLines();
     m_runBlocks = m_form1.Program().Blocks().Blocks();
     window.SetSourceNote(source == RunSource::CodeView ? HandEditedNote() : QString());
     window.SetBlockOfLine(NumberedBlocks(m_runBlocks));
@@ -168,21 +182,23 @@ void RunMarks::ShowRunningLine(int codeViewLine)
         m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
     // While the program runs, following it is what costs (each scroll lays
     // out and paints whole views anew), and at x16 no eye follows a view
-    // jumping every frame: the views catch up a few times a second. A step,
-    // a pause, a breakpoint and the timeline show the line at once.
+    // jumping every frame: the views catch up a few times a second, the
+    // code view first and the canvas in the frame after. A step, a pause, a
+    // breakpoint and the timeline show the line at once.
     if (m_window && m_window->Running()) {
         if (!m_follow.isActive())
             m_follow.start();
         return;
     }
     m_follow.stop();
-    FollowRunningLine();
-}
-
-void RunMarks::FollowRunningLine()
-{
+    m_followCanvas.stop();
     if (m_codeView)
         m_codeView->ScrollToLine(m_codeView->RunningLine());
+    FollowRunningBlock();
+}
+
+void RunMarks::FollowRunningBlock()
+{
     FcObject* object = m_form1.Chart().Find(RunningBlock());
     if (!object)
         return;
@@ -221,8 +237,23 @@ void RunMarks::QueueRefresh()
     m_refreshQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_refreshQueued = false;
+        FollowTextLines();
         ShowBreakpoints();
     });
+}
+
+void RunMarks::FollowTextLines()
+{
+    if (!m_breakpoints.HasLines()) {
+        m_linesText.clear();
+        m_linesTextKept = false;
+        return;
+    }
+    QStringList now = m_form1.Memo1()->toPlainText().split(QLatin1Char('\n'));
+    if (m_linesTextKept && now != m_linesText)
+        m_breakpoints.MoveLines(FollowLines(m_linesText, now));
+    m_linesText = std::move(now);
+    m_linesTextKept = true;
 }
 
 QList<int> RunMarks::BreakpointLines() const
@@ -264,13 +295,19 @@ void RunMarks::ToggleBlockBreakpoint(ObjectId block)
 
 void RunMarks::ToggleLineBreakpoint(int line)
 {
+    // The lines set before follow any change not yet seen; the text now is
+    // the one the new line is counted in.
+    FollowTextLines();
     m_breakpoints.ToggleLine(line, ViewBlocks());
+    FollowTextLines();
     ShowBreakpoints();
 }
 
 void RunMarks::OnWindowBreakpoints(const QList<int>& lines)
 {
+    FollowTextLines();
     m_breakpoints.SetLines(lines, m_runBlocks);
+    FollowTextLines();
     ShowBreakpoints();
 }
 

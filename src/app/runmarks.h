@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <vector>
 
@@ -70,8 +71,8 @@ class RunMarks : public QObject {
 
   private:
     void ShowRunningLine(int codeViewLine);
-    // Scrolls the canvas and the code view to the running block and line.
-    void FollowRunningLine();
+    // Scrolls the canvas to the running block.
+    void FollowRunningBlock();
     void ShowBreakpoints();
     // Whether the code view's lines still belong to the flowchart's blocks
     // is worked out again only when asked after a change.
@@ -80,6 +81,9 @@ class RunMarks : public QObject {
     void OnDockClosed();
     // After the text or the flowchart changed: once, when the event loop is back.
     void QueueRefresh();
+    // Moves the breakpoints on lines no block made with their lines, by the
+    // change between the text they were set on and the code view's text now.
+    void FollowTextLines();
 
     TForm1& m_form1;
     CodeView* m_codeView;
@@ -88,7 +92,11 @@ class RunMarks : public QObject {
     std::vector<ObjectId> m_viewBlocks;
     bool m_viewBlocksStale = true;
     bool m_refreshQueued = false;
+    // The code view's lines when the line breakpoints were last placed.
+    QStringList m_linesText;
+    bool m_linesTextKept = false;
     QTimer m_follow;
+    QTimer m_followCanvas;
     sim::SimulatorWindow* m_window = nullptr;
     QDockWidget* m_dock = nullptr;
     QAction* m_dockAction = nullptr;

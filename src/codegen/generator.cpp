@@ -33,14 +33,9 @@ Status GenerateLines(int32_t kindCode, std::string_view nodeText, const XmlEleme
 
 } // namespace
 
-Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines)
+Status GenerateBlockLines(BlockRef block, std::vector<std::string>& lines)
 {
-    return GenerateLines(kindCode, nodeText, nullptr, lines);
-}
-
-Status GenerateBlockLines(const BlockData& block, std::vector<std::string>& lines)
-{
-    return GenerateNodeLines(block.kindCode, block.nodeText, lines);
+    return GenerateLines(block.kindCode, block.nodeText, nullptr, lines);
 }
 
 Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::string>& lines,
@@ -54,7 +49,7 @@ Status GenerateProgram(const std::vector<BlockRecord>& blocks, std::vector<std::
         blockOfLine->assign(2, -1);
     std::vector<std::string> blockLines;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        Status status = GenerateLines(blocks[i].kindCode, blocks[i].nodeText, blocks[i].node, blockLines);
+        Status status = GenerateLines(blocks[i].block.kindCode, blocks[i].block.nodeText, blocks[i].node, blockLines);
         if (!status)
             return status;
         if (blockOfLine)
@@ -72,7 +67,7 @@ Status GenerateProgram(const FlowList& flowchart, std::vector<std::string>& line
 {
     std::vector<BlockRecord> blocks;
     for (const Block* block : flowchart.Blocks())
-        blocks.push_back({block->data.kindCode, block->data.nodeText});
+        blocks.push_back({block->data});
     return GenerateProgram(blocks, lines, blockOfLine);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "catalog/blocklines.h"
 #include "text/status.h"
 
@@ -11,14 +12,11 @@
 namespace talvex {
 
 class FlowList;
-struct BlockData;
 
 // Empties lines, then appends the program lines of one block, by the catalog
 // row of its kind. Returns the reader's message when the block's node text
 // cannot be parsed; lines then holds nothing of this block.
-Status GenerateBlockLines(const BlockData& block, std::vector<std::string>& lines);
-// The same for a block given by its kind code and node text.
-Status GenerateNodeLines(int32_t kindCode, std::string_view nodeText, std::vector<std::string>& lines);
+Status GenerateBlockLines(BlockRef block, std::vector<std::string>& lines);
 
 struct XmlElement;
 
@@ -26,8 +24,7 @@ struct XmlElement;
 // node already parsed from that text when the caller has it (a project file
 // just read), so that it is not parsed a second time.
 struct BlockRecord {
-    int32_t kindCode;
-    std::string_view nodeText;
+    BlockRef block;
     const XmlElement* node = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "catalog/ctrlnode.h"
 #include "text/gbk.h"
 
+#include <algorithm>
+
 namespace talvex {
 
 const char* const kPanelFontUtf8 = "宋体";
@@ -160,6 +162,23 @@ std::vector<const Block*> FlowList::Blocks() const
     return blocks;
 }
 
+const Block* FlowList::FindBlock(BlockId id) const
+{
+    const auto it = std::lower_bound(m_panels.begin(), m_panels.end(), id,
+                                     [](const TSeqPanel* made, BlockId wanted) { return made->Content.id < wanted; });
+    return it != m_panels.end() && (*it)->Content.id == id ? &(*it)->Content : nullptr;
+}
+
+int FlowList::IndexOfBlock(BlockId id) const
+{
+    if (id == kNoBlock)
+        return -1;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->Class() == ItemClass::SeqPanel && static_cast<TSeqPanel*>(m_items[i].get())->Content.id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
 const Block* FlowList::BlockAt(int index) const
 {
     const FlowItem* item = Item(index);
@@ -172,11 +191,26 @@ TSeqPanel* FlowList::PanelShowing(const FcObject* object) const
 {
     if (!object)
         return nullptr;
-    // From the back: the loader and the fillers name the block just appended.
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        if ((*it)->Class() == ItemClass::SeqPanel && static_cast<TSeqPanel*>(it->get())->Object == object)
-            return static_cast<TSeqPanel*>(it->get());
-    return nullptr;
+    const ObjectId id = object->Id();
+    const auto it = std::lower_bound(m_panels.begin(), m_panels.end(), id, [](const TSeqPanel* made, ObjectId wanted) {
+        return made->Content.panel < wanted;
+    });
+    // Another canvas's object may carry the same id.
+    return it != m_panels.end() && (*it)->Object == object ? *it : nullptr;
+}
+
+void FlowList::Register(TSeqPanel& panel)
+{
+    m_panels.push_back(&panel);
+}
+
+void FlowList::Forget(const TSeqPanel& panel)
+{
+    const auto it =
+        std::lower_bound(m_panels.begin(), m_panels.end(), panel.Object->Id(),
+                         [](const TSeqPanel* made, ObjectId wanted) { return made->Content.panel < wanted; });
+    if (it != m_panels.end() && *it == &panel)
+        m_panels.erase(it);
 }
 
 const Block* FlowList::BlockShownBy(const FcObject* object) const
@@ -189,27 +223,14 @@ int32_t FlowList::KindOf(const FcObject* object) const
 {
     if (!object)
         return 0;
-    for (const auto& item : m_items) {
-        switch (item->Class()) {
-        case ItemClass::StartPanel:
-            if (static_cast<const PanelItem*>(item.get())->Object == object)
-                return bkStart;
-            break;
-        case ItemClass::EndPanel:
-            if (static_cast<const PanelItem*>(item.get())->Object == object)
-                return bkEnd;
-            break;
-        case ItemClass::NormalSpot:
-            if (static_cast<const TNormalSpot*>(item.get())->Marker == object)
-                return bkSpot;
-            break;
-        case ItemClass::SeqPanel:
-            if (const auto* panel = static_cast<const TSeqPanel*>(item.get()); panel->Object == object)
-                return panel->Content.data.kindCode;
-            break;
-        }
-    }
-    return 0;
+    // Blocks and terminals without a walk; only a spot marker is looked for.
+    if (const TSeqPanel* panel = PanelShowing(object))
+        return panel->Content.data.kindCode;
+    if (object == StartObject)
+        return bkStart;
+    if (object == EndObject)
+        return bkEnd;
+    return IndexOfSpotMarker(object) != -1 ? bkSpot : 0;
 }
 
 void FlowList::SetNodeText(const FcObject* object, std::string nodeText)
@@ -222,6 +243,7 @@ void FlowList::BuildNewFlowchart()
 {
     UpdateBracket bracket(m_canvas);
     m_items.clear();
+    m_panels.clear();
     auto* start = static_cast<TStartPanel*>(m_items.emplace_back(std::make_unique<TStartPanel>(m_canvas)).get());
     auto* spot = static_cast<TNormalSpot*>(m_items.emplace_back(std::make_unique<TNormalSpot>(m_canvas)).get());
     auto* end = static_cast<TEndPanel*>(m_items.emplace_back(std::make_unique<TEndPanel>(m_canvas)).get());
@@ -422,6 +444,7 @@ std::unique_ptr<TSeqPanel> FlowList::NewBlockPanel(const BlockInfo& info, std::s
 {
     auto panel = std::make_unique<TSeqPanel>(m_canvas, info.caption);
     panel->Content = Block{++m_lastBlockId, BlockData{info.code, std::move(nodeText)}, panel->Object->Id()};
+    Register(*panel);
     return panel;
 }
 
@@ -524,6 +547,7 @@ bool FlowList::RemoveBlockAt(int i)
     // Out of the list before it dies: the list never holds a dying item.
     std::unique_ptr<FlowItem> panel = std::move(m_items[static_cast<size_t>(i)]);
     m_items.erase(m_items.begin() + at);
+    Forget(static_cast<const TSeqPanel&>(*panel));
     panel.reset();
     if (i < Count()) {
         std::unique_ptr<FlowItem> spot = std::move(m_items[static_cast<size_t>(i)]);
@@ -540,7 +564,7 @@ BlockState FlowList::RecordAt(int index) const
         return {};
     const auto* panel = static_cast<const TSeqPanel*>(item);
     const FcObject* object = panel->Object;
-    return {panel->Content.data.kindCode, object->Text(), object->Height(), panel->Content.data.nodeText};
+    return {panel->Content.data, object->Text(), object->Height()};
 }
 
 FcObject* FlowList::PlaceBlock(int index, const BlockState& record)
@@ -563,7 +587,8 @@ std::unique_ptr<TSeqPanel> FlowList::RecordPanel(const BlockState& record)
 {
     auto panel = std::make_unique<TSeqPanel>(m_canvas, record.caption);
     FcObject* object = panel->Object;
-    panel->Content = Block{++m_lastBlockId, BlockData{record.typeCode, record.nodeText}, object->Id()};
+    panel->Content = Block{++m_lastBlockId, record.data, object->Id()};
+    Register(*panel);
     object->SetHeight(record.height);
     panel->Height = record.height;
     SetItemLeft(panel.get(), kColumnLeft);
@@ -610,7 +635,7 @@ void FlowList::RestoreBlock(int index, const BlockState& record)
     auto* panel = static_cast<TSeqPanel*>(item);
     const bool laidOut = LaidOut();
     UpdateBracket bracket(m_canvas);
-    panel->Content.data.nodeText = record.nodeText;
+    panel->Content.data.nodeText = record.data.nodeText;
     panel->Object->SetText(record.caption);
     if (panel->Object->Height() != record.height) {
         panel->Object->SetHeight(record.height);
@@ -626,6 +651,7 @@ void FlowList::ClearFlowchart()
         std::unique_ptr<FlowItem> item = std::move(m_items.back());
         m_items.pop_back();
     }
+    m_panels.clear();
     // A new object may take a freed terminal's address; a stale pointer here
     // would make the selection filter refuse it.
     StartObject = nullptr;

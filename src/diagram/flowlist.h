@@ -99,15 +99,16 @@ constexpr Rgb kMarkerFill{255, 235, 170};
 constexpr Rgb kCanvasColor{166, 202, 240};
 extern const char* const kPanelFontUtf8; // "宋体"
 
-// A block as the FlowList shows it: enough to put it back exactly.
+// A block as the FlowList shows it: enough to put it back exactly. What it
+// is, and how its panel shows it (the caption and height, which a caption
+// rule may have made from a node that no longer reads, so they are kept).
 struct BlockState {
-    int32_t typeCode = 0;
+    BlockData data;
     std::string caption; // GBK
     int32_t height = kPanelHeight;
-    std::string nodeText;
     friend bool operator==(const BlockState& a, const BlockState& b)
     {
-        return a.typeCode == b.typeCode && a.caption == b.caption && a.height == b.height && a.nodeText == b.nodeText;
+        return a.data == b.data && a.caption == b.caption && a.height == b.height;
     }
 };
 
@@ -130,6 +131,8 @@ class FlowList {
     std::vector<FcObject*> BlockObjects() const;
     // Every block, in FlowList order (the same order as BlockObjects()).
     std::vector<const Block*> Blocks() const;
+    // The block with this id, or nullptr once it has gone.
+    const Block* FindBlock(BlockId id) const;
     // The block at item index, or nullptr when index holds no block.
     const Block* BlockAt(int index) const;
     // The block a panel object shows, or nullptr for any other object.
@@ -148,6 +151,8 @@ class FlowList {
     void MoveShapeGroup(FcObject* object, int32_t left, int32_t top);
     void SetBlockHeight(FcObject* object, int32_t height);
     int IndexOfPanelObject(const FcObject* object) const;
+    // The item index of the block with this id, or -1 once it has gone.
+    int IndexOfBlock(BlockId id) const;
     int IndexOfSpotMarker(const FcObject* object) const;
     int IndexOfSpotBase(const FcObject* object) const;
     int32_t ItemLeft(const FlowItem* item) const;
@@ -169,7 +174,7 @@ class FlowList {
     void DeleteBlock(FcObject* object);
     void ClearFlowchart();
 
-    // The block at index; type code 0 when index holds no block.
+    // The block at index; kind code 0 when index holds no block.
     BlockState RecordAt(int index) const;
     // Puts a block at index, which must follow a spot, with a new spot after
     // it, and lays the column out; returns its diagram object (nullptr when
@@ -210,9 +215,16 @@ class FlowList {
     // Lays out the items from index first on, those before it staying where
     // they are; from the top unless laidOut held before the edit that calls.
     void RelayoutFrom(size_t first, bool laidOut);
+    // Block panels are made with ever larger object ids and block ids, in the
+    // same order, so a list of them in the order they were made is sorted by
+    // both: a lookup from a panel object or a block id is a binary search
+    // there instead of a walk down the column. A pointer a block.
+    void Register(TSeqPanel& panel);
+    void Forget(const TSeqPanel& panel);
 
     CanvasModel& m_canvas;
     std::vector<std::unique_ptr<FlowItem>> m_items;
+    std::vector<TSeqPanel*> m_panels;
     BlockId m_lastBlockId = kNoBlock;
     std::vector<FcObject*> m_scratch;
     std::vector<FcObject*> m_pending;

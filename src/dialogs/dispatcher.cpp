@@ -101,26 +101,24 @@ PropertyDispatcher::PropertyDispatcher(Document& document, DialogSet& dialogs, Q
 
 void PropertyDispatcher::EditBlockProperties()
 {
-    const CanvasModel& canvas = m_document.Canvas();
-    const FlowList& flows = std::as_const(m_document).Flows();
-    if (canvas.SelectedCount() == 0)
+    const FlowList& flows = m_document.Flows();
+    // The dialog's event loop runs anything the user does meanwhile, which may
+    // remove the block: only its id is held across the dialog, and the block
+    // is looked up by it again afterwards.
+    const BlockId block = m_document.SelectedBlock();
+    const Block* shown = flows.FindBlock(block);
+    if (!shown)
         return;
-    const FcObject* selected = canvas.SingleSelection();
-    if (!selected)
-        return;
-    const BlockInfo* kind = FindBlockKind(flows.KindOf(selected));
+    const BlockInfo* kind = FindBlockKind(shown->data.kindCode);
     if (!kind || !kind->isBlock || kind->dialog[0] == '\0')
         return;
     QDialog* dialog = m_dialogs.Find(QString::fromLatin1(kind->dialog));
     if (!dialog)
         return;
-    // The dialog's event loop runs anything the user does meanwhile, which may
-    // remove the block: it is found again by its id afterwards.
-    const ObjectId block = selected->Id();
 
     if (kind->params.empty()) {
         if (ShowModal(*dialog) == mrDelete)
-            m_document.DeleteBlock(canvas.Find(block));
+            m_document.DeleteBlock(block);
         return;
     }
     const BoundControls* controls = m_dialogs.Controls(kind->code);
@@ -129,9 +127,9 @@ void PropertyDispatcher::EditBlockProperties()
 
     // An empty text gets the kind's default at once, kept even when the
     // dialog is cancelled; like every edit it is a step of the history.
-    if (flows.BlockShownBy(selected)->data.nodeText.empty())
-        m_document.ChangeBlock(canvas.Find(block), DefaultCtrlNode(kind->code), std::nullopt);
-    const Block* shown = flows.BlockShownBy(canvas.Find(block));
+    if (shown->data.nodeText.empty())
+        m_document.ChangeBlock(block, DefaultCtrlNode(kind->code), std::nullopt);
+    shown = flows.FindBlock(block);
     if (!shown)
         return;
     const Result<XmlElement> parsed = ParseCtrlNode(shown->data.nodeText);
@@ -144,11 +142,10 @@ void PropertyDispatcher::EditBlockProperties()
         SetControl(bound, ReadParam(node, *bound.param));
 
     const int result = ShowModal(*dialog);
-    FcObject* object = canvas.Find(block);
-    if (!object)
+    if (!flows.FindBlock(block))
         return;
     if (result == mrDelete) {
-        m_document.DeleteBlock(object);
+        m_document.DeleteBlock(block);
         return;
     }
     if (result != mrOk)
@@ -166,7 +163,7 @@ void PropertyDispatcher::EditBlockProperties()
         };
         caption = BlockCaption(kind->code, written, phraseText);
     }
-    m_document.ChangeBlock(object, FormatCtrlNode(written), caption);
+    m_document.ChangeBlock(block, FormatCtrlNode(written), caption);
 }
 
 } // namespace talvex

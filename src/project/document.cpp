@@ -209,30 +209,50 @@ void Document::InsertBlock(int item)
     Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
 }
 
-void Document::DeleteBlock(FcObject* object)
+BlockId Document::BlockOf(ObjectId object) const
 {
-    const int index = m_flowList.IndexOfPanelObject(object);
+    const Block* block = m_flowList.BlockShownBy(m_canvas.Find(object));
+    return block ? block->id : kNoBlock;
+}
+
+ObjectId Document::PanelOf(BlockId block) const
+{
+    const Block* found = m_flowList.FindBlock(block);
+    return found ? found->panel : kNoObject;
+}
+
+BlockId Document::SelectedBlock() const
+{
+    const Block* block = m_flowList.BlockShownBy(m_canvas.SingleSelection());
+    return block ? block->id : kNoBlock;
+}
+
+void Document::DeleteBlock(BlockId block)
+{
+    const int index = m_flowList.IndexOfBlock(block);
     if (index == -1)
         return;
     BlockState record = m_flowList.RecordAt(index);
-    m_flowList.DeleteBlock(object);
+    m_flowList.DeleteBlock(static_cast<TSeqPanel*>(m_flowList.Item(index))->Object);
     Push({Step::Kind::Delete, index, std::move(record), {}});
 }
 
 void Document::DeleteSelectedBlock()
 {
-    DeleteBlock(m_canvas.SingleSelection());
+    DeleteBlock(SelectedBlock());
 }
 
-void Document::ChangeBlock(FcObject* object, std::string nodeText, const std::optional<CaptionChange>& caption)
+void Document::ChangeBlock(BlockId block, std::string nodeText, const std::optional<CaptionChange>& caption)
 {
-    const int index = m_flowList.IndexOfPanelObject(object);
+    const int index = m_flowList.IndexOfBlock(block);
     if (index == -1)
         return;
     BlockState before = m_flowList.RecordAt(index);
     // Through the item at index: finding the block again from its object
     // would walk the column on every change.
-    static_cast<TSeqPanel*>(m_flowList.Item(index))->Content.data.nodeText = std::move(nodeText);
+    auto* panel = static_cast<TSeqPanel*>(m_flowList.Item(index));
+    FcObject* object = panel->Object;
+    panel->Content.data.nodeText = std::move(nodeText);
     if (caption && caption->changes) {
         object->SetText(caption->caption);
         m_flowList.SetBlockHeight(object, caption->height);
@@ -314,52 +334,71 @@ void Document::Apply(const Step& step, bool forward)
     m_canvas.ScrollIntoView(shown);
 }
 
-std::optional<BlockData> Document::CopyBlock(const FcObject* object) const
+std::optional<BlockData> Document::CopyBlock(BlockId block) const
 {
-    const Block* block = m_flowList.BlockShownBy(object);
-    if (!block)
+    const Block* found = m_flowList.FindBlock(block);
+    if (!found)
         return std::nullopt;
-    return block->data;
+    return found->data;
 }
 
-FcObject* Document::PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases)
+BlockId Document::PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases)
 {
     const BlockInfo* info = FindBlockKind(block.kindCode);
     if (!info || !info->isBlock)
-        return nullptr;
+        return kNoBlock;
     CaptionChange caption;
     if (Result<XmlElement> node = ParseCtrlNode(block.nodeText))
         caption = LoadedCaption(block.kindCode, *node, voicePhrases);
     FcObject* pasted = m_flowList.InsertBlock(info->item, block.nodeText, caption);
     if (!pasted)
-        return nullptr;
+        return kNoBlock;
     // One undoable step, as an insertion from the palette.
     const int index = m_flowList.IndexOfPanelObject(pasted);
     Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
-    return pasted;
+    return m_flowList.BlockAt(index)->id;
 }
 
-void Document::ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+std::vector<BlockState> Document::ColumnOf(const std::vector<BlockData>& blocks,
+                                           const std::vector<std::string>* voicePhrases)
 {
-    std::vector<BlockState> after;
-    after.reserve(blocks.size());
+    std::vector<BlockState> column;
+    column.reserve(blocks.size());
     for (const BlockData& block : blocks) {
         const BlockInfo* info = FindBlockKind(block.kindCode);
         if (!info || !info->isBlock)
             continue;
-        BlockState& state = after.emplace_back(BlockState{block.kindCode, info->caption, kPanelHeight, block.nodeText});
+        BlockState& state = column.emplace_back(BlockState{block, info->caption, kPanelHeight});
         // Only a caption that shows a parameter needs the node read; the
         // other kinds keep their kind caption whatever the node holds.
-        if (!info->captionRule.prefix)
+        if (!voicePhrases || !info->captionRule.prefix)
             continue;
         if (Result<XmlElement> node = ParseCtrlNode(block.nodeText)) {
-            const CaptionChange caption = LoadedCaption(block.kindCode, *node, voicePhrases);
+            const CaptionChange caption = LoadedCaption(block.kindCode, *node, *voicePhrases);
             if (caption.changes) {
                 state.caption = caption.caption;
                 state.height = caption.height;
             }
         }
     }
+    return column;
+}
+
+void Document::LoadBlocks(const std::vector<BlockData>& blocks)
+{
+    m_flowList.ReplaceBlocks(ColumnOf(blocks, nullptr));
+    ClearHistory();
+}
+
+void Document::LoadBlocks(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+{
+    m_flowList.ReplaceBlocks(ColumnOf(blocks, &voicePhrases));
+    ClearHistory();
+}
+
+void Document::ReplaceFlowchart(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases)
+{
+    std::vector<BlockState> after = ColumnOf(blocks, &voicePhrases);
     std::vector<BlockState> before = m_flowList.BlockRecords();
     if (after == before)
         return;

@@ -32,11 +32,16 @@ class Document : public QObject, public CanvasInput {
     ~Document() override;
 
     // The flowchart as views draw and read it; every change goes through the
-    // operations below. The mutable FlowList is left only for the fills of
-    // tests and benchmarks, which append blocks the way the loader does.
+    // operations below.
     const CanvasModel& Canvas() const { return m_canvas; }
-    FlowList& Flows() { return m_flowList; }
     const FlowList& Flows() const { return m_flowList; }
+    // Between a block and the panel object that shows it, for views: the
+    // block of a panel (kNoBlock for any other object or a removed one), and
+    // the panel of a block (kNoObject once the block has gone).
+    BlockId BlockOf(ObjectId object) const;
+    ObjectId PanelOf(BlockId block) const;
+    // The block whose panel is the single selection, or kNoBlock.
+    BlockId SelectedBlock() const;
 
     // The selection. The canvas widget's clicks and drags (CanvasInput): the
     // selection filter decides what a click may select; a drag moves an object
@@ -91,25 +96,33 @@ class Document : public QObject, public CanvasInput {
     void LoadFlowchart(const XmlElement& root, const std::vector<std::string>& voicePhrases);
     // The same for the blocks ReadProjectToOpen made.
     void LoadFlowchart(std::vector<LoadedBlock> blocks);
+    // A flowchart of these blocks in order, with a history of its own, as New
+    // and Open make one. Each block keeps its node text exactly, even one that
+    // does not parse, and gets its kind's caption and height, as appending it
+    // gives; with voicePhrases, the caption and height loading gives its node.
+    // Kinds that make no block are passed over. The snapshot stays as it is.
+    void LoadBlocks(const std::vector<BlockData>& blocks);
+    void LoadBlocks(const std::vector<BlockData>& blocks, const std::vector<std::string>& voicePhrases);
 
     // Flowchart edits; each one that changes something is one undoable step.
+    // Blocks are named by their ids: an id whose block has gone changes nothing.
     // A block of palette item after the selected spot marker; nothing without one.
     void InsertBlock(int item);
-    // Removes the block shown by object (a block panel); anything else is ignored.
-    // The previous spot's marker is selected once the current event is over.
-    void DeleteBlock(FcObject* object);
-    // DeleteBlock on the single selection.
+    // Removes the block. The previous spot's marker is selected once the
+    // current event is over.
+    void DeleteBlock(BlockId block);
+    // DeleteBlock on the single selection, when that is a block panel.
     void DeleteSelectedBlock();
-    // Gives the block shown by object a new node text. For kinds whose caption
-    // shows a parameter, caption is the caption rule's answer, and the column
-    // is laid out again whether it changes or not.
-    void ChangeBlock(FcObject* object, std::string nodeText, const std::optional<CaptionChange>& caption);
-    // The block shown by object (a block panel), or nothing for anything else.
-    std::optional<BlockData> CopyBlock(const FcObject* object) const;
+    // Gives the block a new node text. For kinds whose caption shows a
+    // parameter, caption is the caption rule's answer, and the column is laid
+    // out again whether it changes or not.
+    void ChangeBlock(BlockId block, std::string nodeText, const std::optional<CaptionChange>& caption);
+    // The block's kind and node text, or nothing once it has gone.
+    std::optional<BlockData> CopyBlock(BlockId block) const;
     // A block of the clip's kind and node text after the selected spot marker,
     // with the caption and height loading gives that node, selected; nothing
-    // without a selected marker. The new panel's object, or nullptr.
-    FcObject* PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases);
+    // without a selected marker. The new block's id, or kNoBlock.
+    BlockId PasteBlock(const BlockData& block, const std::vector<std::string>& voicePhrases);
     // Replaces every block by these, in order, each with the caption and
     // height loading gives its node; kinds that make no block are passed
     // over. The first spot marker is selected, as on a new flowchart. One
@@ -149,6 +162,9 @@ class Document : public QObject, public CanvasInput {
         std::vector<BlockState> columnBefore = {}; // Replace
         std::vector<BlockState> columnAfter = {};  // Replace
     };
+    // The column these blocks make; loaded captions only with voicePhrases.
+    static std::vector<BlockState> ColumnOf(const std::vector<BlockData>& blocks,
+                                            const std::vector<std::string>* voicePhrases);
     // Records an edit that has just been made on the flowchart.
     void Push(Step step);
     void Apply(const Step& step, bool forward);

@@ -95,7 +95,7 @@ std::vector<ProjectBlock> ProjectBlocks(const XmlElement& root)
     blocks.reserve(root.children.size());
     for (const XmlElement& record : root.children) {
         if (const CtrlNode* node = BlockNode(record))
-            blocks.push_back({kBlockKindBase + NodeType(*node), FormatCtrlNode(*node), node});
+            blocks.push_back({{kBlockKindBase + NodeType(*node), FormatCtrlNode(*node)}, node});
     }
     return blocks;
 }
@@ -140,11 +140,11 @@ void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::ve
 
     const PhraseText phraseText = [&voicePhrases](int32_t index) { return VoicePhraseText(index, voicePhrases); };
     for (ProjectBlock& block : blocks) {
-        FcObject* object = flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
+        FcObject* object = flowchart.AppendBlock(block.data.kindCode - kBlockKindBase, std::move(block.data.nodeText));
         if (!object)
             continue;
 
-        const CaptionChange change = BlockCaption(block.kindCode, *block.node, phraseText);
+        const CaptionChange change = BlockCaption(block.data.kindCode, *block.node, phraseText);
         if (change.changes) {
             flowchart.SetBlockHeight(object, change.height);
             object->SetText(change.caption);
@@ -172,7 +172,7 @@ Result<OpenedProject> ReadProjectToOpen(const QString& fileName, const std::vect
         if (!NodeReadsBack(*node))
             return UnreadableRecord(number);
         const int32_t kindCode = kBlockKindBase + NodeType(*node);
-        blocks.push_back({kindCode, std::string(saved.Add(*node)), BlockCaption(kindCode, *node, phraseText)});
+        blocks.push_back({{kindCode, std::string(saved.Add(*node))}, BlockCaption(kindCode, *node, phraseText)});
     }
     return OpenedProject{std::move(blocks), std::move(saved).Finish()};
 }
@@ -184,7 +184,7 @@ void RebuildFlowchart(FlowList& flowchart, std::vector<LoadedBlock> blocks)
     canvas.BeginCanvasUpdate();
     flowchart.BuildNewFlowchart();
     for (LoadedBlock& block : blocks) {
-        FcObject* object = flowchart.AppendBlock(block.kindCode - kBlockKindBase, std::move(block.nodeText));
+        FcObject* object = flowchart.AppendBlock(block.data.kindCode - kBlockKindBase, std::move(block.data.nodeText));
         if (object && block.caption.changes) {
             flowchart.SetBlockHeight(object, block.caption.height);
             object->SetText(block.caption.caption);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/blockdata.h"
 #include "catalog/caption.h"
 #include "catalog/ctrlnode.h"
 #include "project/projectfile.h"
@@ -16,9 +17,10 @@ namespace talvex {
 class FlowList;
 
 // A block as a project document describes it.
+// Its kind is 576 + the record's "type", its node text the canonical text of
+// the record's element.
 struct ProjectBlock {
-    int32_t kindCode;       // 576 + the record's "type"
-    std::string nodeText;   // canonical text of the record's element
+    BlockData data;
     const XmlElement* node; // that element, inside the document
 };
 
@@ -52,8 +54,7 @@ void RebuildFlowchart(FlowList& flowchart, const XmlElement& root, const std::ve
 // A block as loading makes it: kind, node text, and the caption and height
 // its node gives it.
 struct LoadedBlock {
-    int32_t kindCode;
-    std::string nodeText;
+    BlockData data;
     CaptionChange caption;
 };
 

@@ -56,7 +56,7 @@ Result<Submission> SubmissionOfBlocks(const std::vector<std::pair<int32_t, std::
     Submission submission;
     std::vector<BlockRecord> records;
     for (const auto& [code, text] : blocks) {
-        records.push_back({code, text, nullptr});
+        records.push_back({{code, text}});
         submission.kinds.push_back(code);
     }
     std::vector<std::string> lines;
@@ -95,8 +95,8 @@ Result<Submission> ReadSubmission(const std::string& path)
     Submission submission;
     std::vector<BlockRecord> records;
     for (const ProjectBlock& block : ProjectBlocks(*document)) {
-        records.push_back({block.kindCode, block.nodeText, block.node});
-        submission.kinds.push_back(block.kindCode);
+        records.push_back({block.data, block.node});
+        submission.kinds.push_back(block.data.kindCode);
     }
     std::vector<std::string> lines;
     if (Status status = GenerateProgram(records, lines); !status)

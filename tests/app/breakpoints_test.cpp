@@ -53,5 +53,18 @@ TEST(BreakpointsTest, TheSimulatorsLinesReplaceOnlyWhatItShows)
     EXPECT_EQ(breakpoints.Lines(kMap), (QList<int>{3, 6}));
 }
 
+TEST(BreakpointsTest, ALineOfNoBlockMovesWithItsLine)
+{
+    Breakpoints breakpoints;
+    breakpoints.ToggleLine(1, kMap);
+    breakpoints.ToggleLine(6, kMap);
+    breakpoints.ToggleBlock(9);
+    // Two lines came above the last one; the first line was removed.
+    breakpoints.MoveLines({-1, 0, 1, 2, 3, 6});
+    EXPECT_EQ(breakpoints.Lines({}), QList<int>{7});
+    // The block's breakpoint stays with its block.
+    EXPECT_EQ(breakpoints.Blocks(), std::vector<ObjectId>{9});
+}
+
 } // namespace
 } // namespace talvex

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ class CanvasComfortsTest : public ::testing::Test {
         m_form.show();
         // Shortcuts go to the active window only.
         QApplication::setActiveWindow(&m_form);
-        for (int item : {1, 5, 10})
-            m_form.Flows().AppendBlock(item);
-        m_form.Flows().RelayoutFlowchart();
+        m_form.CurrentDocument().LoadBlocks(testing::PaletteBlocks({1, 5, 10}));
         Canvas()->setFocus();
     }
 

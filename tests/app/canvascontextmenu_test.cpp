@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "catalog/catalog.h"
 
+#include "blockfill.h"
+
 #include <QAction>
 #include <QTest>
 
@@ -17,12 +19,8 @@ TEST(CanvasContextMenuTest, RightClickSelectsWhatIsUnderThePointer)
 {
     TForm1 form;
     form.show();
-    std::vector<FcObject*> blocks;
-    for (int code : {bkZhiXing, bkYanShi}) {
-        form.Flows().AppendBlock(code - kBlockKindBase);
-        blocks.push_back(form.Flows().LastAppendedObject);
-    }
-    form.Flows().RelayoutFlowchart();
+    form.CurrentDocument().LoadBlocks(testing::KindBlocks({bkZhiXing, bkYanShi}));
+    const std::vector<FcObject*> blocks = form.Flows().BlockObjects();
     TdxFlowChart* canvas = form.dxFlowChart1();
     auto centre = [&](const FcObject* object) {
         return canvas->ToViewport(object->Left() + object->Width() / 2, object->Top() + object->Height() / 2);

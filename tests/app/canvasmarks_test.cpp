@@ -4,6 +4,8 @@
 #include "app/programcheck.h"
 #include "catalog/catalog.h"
 
+#include "blockfill.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -25,11 +27,8 @@ class CanvasMarksTest : public ::testing::Test {
         m_form.resize(1400, 900);
         m_form.Splitter1()->setSizes({1100, 200});
         m_form.show();
-        for (int code : {bkLoopEnd, bkZhiXing}) {
-            m_form.Flows().AppendBlock(code - kBlockKindBase);
-            m_blocks.push_back(m_form.Flows().LastAppendedObject);
-        }
-        m_form.Flows().RelayoutFlowchart();
+        m_form.CurrentDocument().LoadBlocks(testing::KindBlocks({bkLoopEnd, bkZhiXing}));
+        m_blocks = m_form.Flows().BlockObjects();
         m_form.SpeedButton7Click();
         m_form.Check().Run();
     }

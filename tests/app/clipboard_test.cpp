@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blockfill.h"
 #include "eventwait.h"
 #include "spawnedprocess.h"
 
@@ -89,25 +90,19 @@ class ClipboardTest : public ::testing::Test {
 
     TdxFlowChart* Canvas() { return m_form.dxFlowChart1(); }
     CanvasCommands& Commands() { return m_form.CanvasComforts(); }
-    FlowList& Flow() { return m_form.Flows(); }
+    const FlowList& Flow() const { return m_form.Flows(); }
     FcObject* Selected() { return m_form.Chart().SingleSelection(); }
     FcObject* Marker(int index) { return static_cast<TNormalSpot*>(Flow().Item(index))->Marker; }
     FcObject* LastMarker() { return Marker(Flow().Count() - 2); }
     void Keys(const QKeySequence& keys) { QTest::keySequence(Canvas(), keys); }
 
+    // The column loaded again with this block after the others, each as a
+    // loaded file shows it.
     FcObject* AppendBlock(const BlockInfo& info, std::string nodeText)
     {
-        Flow().AppendBlock(info.item);
-        FcObject* object = Flow().LastAppendedObject;
-        // As a loaded file shows it.
-        const CaptionChange caption = LoadedCaption(info.code, *ParseCtrlNode(nodeText), kPhrases);
-        if (caption.changes) {
-            Flow().SetBlockHeight(object, caption.height);
-            object->SetText(caption.caption);
-        }
-        Flow().SetNodeText(object, std::move(nodeText));
-        Flow().RelayoutFlowchart();
-        return object;
+        const BlockId id =
+            testing::LoadWithBlockAppended(m_form.CurrentDocument(), {info.code, std::move(nodeText)}, &kPhrases);
+        return testing::PanelOf(m_form.CurrentDocument(), id);
     }
 
     std::vector<ItemState> State()
@@ -135,7 +130,7 @@ TEST_F(ClipboardTest, CopyAndPasteOfEveryKindKeepTheNodeBytesTheLinesAndTheLoade
         const std::string node = TypicalNode(info);
         FcObject* original = AppendBlock(info, node);
         std::vector<std::string> lines;
-        ASSERT_TRUE(GenerateNodeLines(info.code, node, lines).Ok());
+        ASSERT_TRUE(GenerateBlockLines({info.code, node}, lines).Ok());
 
         m_form.CurrentDocument().Select(original->Id());
         Keys(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -312,9 +307,8 @@ TEST(ClipboardBetweenEditors, DISABLED_Role)
         std::fflush(stdout);
     };
     if (role == "copier") {
-        form.Flows().AppendBlock(sub.item);
-        form.Flows().SetNodeText(form.Flows().LastAppendedObject, node);
-        form.CurrentDocument().Select(form.Flows().LastAppendedObject->Id());
+        form.CurrentDocument().LoadBlocks({{sub.code, node}});
+        form.CurrentDocument().Select(form.Flows().BlockObjects().front()->Id());
         ASSERT_TRUE(form.CanvasComforts().Copy());
         report("copied");
         // The clipboard's owner answers the other editor until it is ended.

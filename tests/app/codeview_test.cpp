@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include "screengrab.h"
 
 namespace talvex {
 namespace {
@@ -99,6 +102,45 @@ TEST(CodeViewLineNumbersTest, NumbersShareTheBaselineOfTheirLine)
         EXPECT_NEAR(number.second, first.second, 1);
         EXPECT_NEAR(number.first, first.first, 1);
     }
+}
+
+// Following a run that jumps pages at a time: after each jump the screen
+// shows the running line and its row as a fresh paint would, and the row is
+// marked while it is in sight, also when a scroll by hand brings it back.
+TEST(CodeViewRunningLineTest, JumpsShowTheRunningLineAsAFreshPaintWould)
+{
+    CodeView view;
+    view.resize(400, 300);
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines << QStringLiteral("a=a+%1;").arg(i % 7);
+    view.setPlainText(lines.join(QLatin1Char('\n')));
+    view.show();
+    QApplication::processEvents();
+    QWidget* gutter = view.findChild<QWidget*>(QStringLiteral("LineNumbers"));
+    ASSERT_NE(gutter, nullptr);
+    auto firstShown = [&] { return view.cursorForPosition(QPoint(0, 0)).blockNumber() + 1; };
+    const int rows = view.viewport()->height() / view.fontMetrics().height();
+    for (int line : {400, 1700, 2990, 5, 12}) {
+        SCOPED_TRACE(line);
+        view.SetRunningLine(line);
+        view.ScrollToLine(line);
+        QApplication::processEvents();
+        EXPECT_LE(firstShown(), line);
+        EXPECT_GT(firstShown() + rows, line);
+        ASSERT_EQ(view.extraSelections().size(), 1);
+        EXPECT_EQ(view.extraSelections().front().cursor.blockNumber(), line - 1);
+        EXPECT_EQ(testing::OnScreen(*view.viewport()), testing::Fresh(*view.viewport()));
+        EXPECT_EQ(testing::OnScreen(*gutter), testing::Fresh(*gutter));
+    }
+    // Far out of sight the row needs no mark; scrolled to by hand, it has one.
+    view.SetRunningLine(2500);
+    EXPECT_TRUE(view.extraSelections().isEmpty());
+    view.verticalScrollBar()->setValue(2490);
+    QApplication::processEvents();
+    ASSERT_EQ(view.extraSelections().size(), 1);
+    EXPECT_EQ(view.extraSelections().front().cursor.blockNumber(), 2499);
+    EXPECT_EQ(testing::OnScreen(*view.viewport()), testing::Fresh(*view.viewport()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/documentcommands.h"
 
 #include "app/documentui.h"
+#include "blockfill.h"
 #include "catalog/catalog.h"
 #include "codegen/generator.h"
 #include "codegen/programtext.h"
@@ -80,17 +81,15 @@ class DocumentCommandsTest : public ::testing::Test {
   protected:
     DocumentCommandsTest()
     {
-        m_flowchart.BuildNewFlowchart();
+        m_document.NewFlowchart();
         QObject::connect(&m_document, &Document::fileNameChanged,
                          [this](const QString& path) { m_captions.push_back(path); });
     }
 
-    FcObject* Add(int item, const testing::Params& params)
+    // The column loaded again with a block of item after the others.
+    BlockId Add(int item, const testing::Params& params)
     {
-        m_flowchart.AppendBlock(item);
-        m_flowchart.SetNodeText(m_flowchart.LastAppendedObject, NodeText(item, params));
-        m_flowchart.RelayoutFlowchart();
-        return m_flowchart.LastAppendedObject;
+        return testing::LoadWithBlockAppended(m_document, testing::PaletteBlock(item, NodeText(item, params)));
     }
 
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -113,7 +112,7 @@ class DocumentCommandsTest : public ::testing::Test {
 
     QTemporaryDir m_dir;
     Document m_document;
-    FlowList& m_flowchart = m_document.Flows();
+    const FlowList& m_flowchart = m_document.Flows();
     QPlainTextEdit m_memo;
     ScriptedUi m_ui;
     DocumentCommands m_docs{m_document, m_memo, m_ui};
@@ -167,26 +166,26 @@ TEST_F(DocumentCommandsTest, UntitledWithOneBlockIsAlwaysAskedAbout)
 
 TEST_F(DocumentCommandsTest, NothingIsAskedOnceTheLastBlockIsRemoved)
 {
-    FcObject* block = Add(5, {{"wait", "0"}});
-    m_flowchart.DeleteBlock(block);
+    const BlockId block = Add(5, {{"wait", "0"}});
+    m_document.DeleteBlock(block);
     m_docs.New();
     EXPECT_TRUE(m_ui.prompts.empty());
 }
 
 TEST_F(DocumentCommandsTest, TitledDocumentIsAskedAboutOnlyWhenChanged)
 {
-    FcObject* block = Add(5, {{"wait", "10"}});
+    const BlockId block = Add(5, {{"wait", "10"}});
     SaveAs("robot1.lcc");
     EXPECT_EQ(m_document.CurrentFileName(), Path("robot1.lcc"));
 
-    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "11"}}));
+    m_document.ChangeBlock(block, NodeText(5, {{"wait", "11"}}), std::nullopt);
     m_ui.answers = {DocumentUi::Answer::Cancel};
     m_docs.New();
     EXPECT_EQ(m_ui.prompts, std::vector<std::string>{TitledSavePrompt(Path("robot1.lcc"))});
     EXPECT_EQ(m_document.ModifiedFlag(), 1);
     EXPECT_EQ(Blocks(), 1);
 
-    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "10"}}));
+    m_document.ChangeBlock(block, NodeText(5, {{"wait", "10"}}), std::nullopt);
     m_docs.Open();
     EXPECT_EQ(m_ui.prompts.size(), 1u);
     EXPECT_EQ(m_document.ModifiedFlag(), 0);
@@ -235,12 +234,12 @@ TEST_F(DocumentCommandsTest, FailedSaveAfterYesKeepsEverything)
 
 TEST_F(DocumentCommandsTest, UnreadableBlockStopsNewBeforeAsking)
 {
-    FcObject* block = Add(5, {{"wait", "1"}});
-    m_flowchart.SetNodeText(block, "<CtrlNode type=\"5\"><wait>1</wait>");
+    const BlockId block = Add(5, {{"wait", "1"}});
+    m_document.ChangeBlock(block, "<CtrlNode type=\"5\"><wait>1</wait>", std::nullopt);
     m_docs.New();
     EXPECT_TRUE(m_ui.prompts.empty());
     EXPECT_EQ(m_ui.messages,
-              std::vector<std::string>{ParseCtrlNode(m_flowchart.BlockShownBy(block)->data.nodeText).Message()});
+              std::vector<std::string>{ParseCtrlNode(m_flowchart.FindBlock(block)->data.nodeText).Message()});
     EXPECT_EQ(Blocks(), 1);
 }
 
@@ -311,9 +310,9 @@ TEST_F(DocumentCommandsTest, OpenOfAnEmptyRootAsksNothingAfterwards)
 
 TEST_F(DocumentCommandsTest, UnreadableFileChangesNothing)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("current.lcc");
-    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "9"}}));
+    m_document.ChangeBlock(block, NodeText(5, {{"wait", "9"}}), std::nullopt);
     m_memo.setPlainText(QStringLiteral("kept"));
     const std::string snapshot = SerialiseProject(m_document.Snapshot());
     const size_t captions = m_captions.size();
@@ -367,9 +366,9 @@ TEST_F(DocumentCommandsTest, ClosingAsksEvenWhenTheDocumentCannotBeBuilt)
         bool closes;
         size_t messages; // the failed save's
     } cases[] = {{A::No, true, 0}, {A::Cancel, false, 0}, {A::Yes, false, 1}};
-    FcObject* block = Add(5, {{"wait", "1"}});
+    const BlockId block = Add(5, {{"wait", "1"}});
     SaveAs("titled.lcc");
-    m_flowchart.SetNodeText(block, "<CtrlNode type=\"5\"><wait>1</wait>");
+    m_document.ChangeBlock(block, "<CtrlNode type=\"5\"><wait>1</wait>", std::nullopt);
     for (const auto& c : cases) {
         m_ui.prompts.clear();
         m_ui.messages.clear();
@@ -410,9 +409,9 @@ TEST_F(DocumentCommandsTest, SaveAsChecksTheExtension)
 
 TEST_F(DocumentCommandsTest, SaveOfATitledDocumentShowsNoDialog)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
-    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "5"}}));
+    m_document.ChangeBlock(block, NodeText(5, {{"wait", "5"}}), std::nullopt);
     EXPECT_EQ(m_docs.Save(), DocumentCommands::SaveOutcome::Written);
     EXPECT_EQ(m_ui.saveDialogs, 1);
     EXPECT_NE(Bytes(Path("t.lcc")).find("<wait>5</wait>"), std::string::npos);
@@ -420,10 +419,10 @@ TEST_F(DocumentCommandsTest, SaveOfATitledDocumentShowsNoDialog)
 
 TEST_F(DocumentCommandsTest, FailedSaveKeepsNameAndSnapshot)
 {
-    FcObject* block = Add(5, {{"wait", "4"}});
+    const BlockId block = Add(5, {{"wait", "4"}});
     SaveAs("t.lcc");
     const std::string snapshot = SerialiseProject(m_document.Snapshot());
-    m_flowchart.SetNodeText(block, NodeText(5, {{"wait", "5"}}));
+    m_document.ChangeBlock(block, NodeText(5, {{"wait", "5"}}), std::nullopt);
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("dir.lcc")));
     m_ui.saveNames = {Path("dir.lcc")};
     EXPECT_EQ(m_docs.SaveAs(), DocumentCommands::SaveOutcome::Failed);
@@ -432,7 +431,7 @@ TEST_F(DocumentCommandsTest, FailedSaveKeepsNameAndSnapshot)
     EXPECT_EQ(m_document.CurrentFileName(), Path("t.lcc"));
     EXPECT_EQ(SerialiseProject(m_document.Snapshot()), snapshot);
 
-    m_flowchart.SetNodeText(block, "<CtrlNode");
+    m_document.ChangeBlock(block, "<CtrlNode", std::nullopt);
     m_ui.messages.clear();
     EXPECT_EQ(m_docs.Save(), DocumentCommands::SaveOutcome::Failed);
     EXPECT_EQ(m_ui.messages, std::vector<std::string>{ParseCtrlNode("<CtrlNode").Message()});
@@ -454,7 +453,7 @@ TEST_F(DocumentCommandsTest, GenerateFillsTheCodeView)
 TEST_F(DocumentCommandsTest, GenerateKeepsTheLinesBeforeAnUnreadableBlock)
 {
     Add(5, {{"wait", "1"}});
-    m_flowchart.SetNodeText(Add(5, {{"wait", "2"}}), "<CtrlNode type=\"5\"><wait>");
+    m_document.ChangeBlock(Add(5, {{"wait", "2"}}), "<CtrlNode type=\"5\"><wait>", std::nullopt);
     Add(5, {{"wait", "3"}});
     m_docs.GenerateProgramText();
     EXPECT_EQ(m_memo.toPlainText(), QStringLiteral("qzrobot\nstart\nwait(1);\n"));
@@ -492,9 +491,9 @@ TEST_F(DocumentCommandsTest, GeneratedTextKeepsEveryByteThroughTheCodeView)
             c = static_cast<char>(1 + random() % 0xFF);
         values.push_back(bytes);
     }
-    FcObject* block = Add(20, {{"command", ""}});
+    const BlockId block = Add(20, {{"command", ""}});
     for (const std::string& value : values) {
-        m_flowchart.SetNodeText(block, NodeText(20, {{"command", EscapeValueText(value)}}));
+        m_document.ChangeBlock(block, NodeText(20, {{"command", EscapeValueText(value)}}), std::nullopt);
         m_docs.GenerateProgramText();
         m_ui.textSaveNames = {Path("program.txt")};
         m_docs.SaveProgramText();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 namespace talvex {
@@ -71,9 +72,7 @@ TEST_F(ExportCommandsTest, ButtonsOnTheirSpotsWithTooltipsAndInTheCanvasMenu)
 
 TEST_F(ExportCommandsTest, ExportWritesTheWholeFlowchartNotTheVisiblePart)
 {
-    for (int i = 0; i < 30; ++i)
-        m_form.Flows().AppendBlock(5);
-    m_form.Flows().RelayoutFlowchart();
+    m_form.CurrentDocument().LoadBlocks(std::vector<BlockData>(30, testing::PaletteBlock(5)));
     const QString file = m_dir.filePath(QStringLiteral("chart"));
     // The dialog's name without extension gets the PNG one.
     WithModal(

@@ -47,7 +47,7 @@ class ImportCommandTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
     }
 
-    FlowList& Flow() { return m_form.Flows(); }
+    const FlowList& Flow() const { return m_form.Flows(); }
     Document& Doc() { return m_form.CurrentDocument(); }
     QToolButton* Button() { return m_form.ExtraToolButton(ExtraTool::Import); }
 

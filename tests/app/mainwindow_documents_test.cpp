@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 #include <functional>
@@ -22,11 +23,7 @@ class MainWindowDocumentsTest : public ::testing::Test {
   protected:
     void SetUp() override { m_form.show(); }
 
-    void AddBlock(int item)
-    {
-        m_form.Flows().AppendBlock(item);
-        m_form.Flows().RelayoutFlowchart();
-    }
+    void AddBlock(int item) { testing::LoadWithBlockAppended(m_form.CurrentDocument(), testing::PaletteBlock(item)); }
 
     // Runs action and presses the button of that text on each message box it
     // brings up, recording the boxes' texts.

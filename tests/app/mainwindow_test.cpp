@@ -31,7 +31,7 @@ class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override { m_form.show(); }
 
-    FlowList& Flow() { return m_form.Flows(); }
+    const FlowList& Flow() const { return m_form.Flows(); }
     FcObject* Marker(int index) { return static_cast<TNormalSpot*>(Flow().Item(index))->Marker; }
     FcObject* PanelObject(int index) { return static_cast<PanelItem*>(Flow().Item(index))->Object; }
 
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, InsertingAtTheLastSpotAppendsBeforeTheEnd)
 TEST_F(MainWindowTest, DeletingTheOnlyBlockSelectsTheFirstMarkerAfterTheEvent)
 {
     ASSERT_TRUE(ClickPaletteItem(1));
-    Flow().DeleteBlock(PanelObject(2));
+    m_form.CurrentDocument().DeleteBlock(Flow().BlockAt(2)->id);
     EXPECT_EQ(Flow().Count(), 3);
     EXPECT_EQ(m_form.Chart().SelectedCount(), 0);
     QCoreApplication::processEvents();
@@ -194,8 +194,9 @@ TEST_F(MainWindowTest, ATallPanelMovesEverythingBelowByEight)
         before.push_back(item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item.get())->Top
                                                                 : static_cast<PanelItem*>(item.get())->Object->Top());
 
-    Flow().SetBlockHeight(PanelObject(2), 40);
-    Flow().RelayoutFlowchart();
+    const Block* tall = Flow().BlockAt(2);
+    m_form.CurrentDocument().ChangeBlock(tall->id, tall->data.nodeText,
+                                         CaptionChange{true, PanelObject(2)->Text(), 40});
     for (int i = 0; i < Flow().Count(); ++i) {
         FlowItem* item = Flow().Item(i);
         const int32_t top = item->Class() == ItemClass::NormalSpot ? static_cast<TNormalSpot*>(item)->Top

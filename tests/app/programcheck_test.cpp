@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 #include <gtest/gtest.h>
@@ -83,12 +84,8 @@ TEST_F(ProgramCheckTest, ClickOnAFindingSelectsItsLine)
 TEST_F(ProgramCheckTest, CanvasMarksTheBlocksWhoseBeginAndEndDoNotPair)
 {
     // A loop tail without its head, an endless loop head without its tail.
-    std::vector<FcObject*> blocks;
-    for (int code : {bkLoopEnd, bkLimLoopBegin, bkZhiXing}) {
-        m_form.Flows().AppendBlock(code - kBlockKindBase);
-        blocks.push_back(m_form.Flows().LastAppendedObject);
-    }
-    m_form.Flows().RelayoutFlowchart();
+    m_form.CurrentDocument().LoadBlocks(testing::KindBlocks({bkLoopEnd, bkLimLoopBegin, bkZhiXing}));
+    const std::vector<FcObject*> blocks = m_form.Flows().BlockObjects();
     auto nodeTexts = [&] {
         return m_form.Flows().BlockShownBy(blocks[0])->data.nodeText +
                m_form.Flows().BlockShownBy(blocks[1])->data.nodeText;

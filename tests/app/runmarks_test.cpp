@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "screengrab.h"
 
 namespace talvex {
@@ -54,10 +56,9 @@ class RunMarksTest : public ::testing::Test {
     {
         const FlowList& flows = m_form.Flows();
         m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(flows.Item(flows.Count() - 2))->Marker->Id());
-        const FcObject* added =
-            m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
-        ASSERT_NE(added, nullptr);
-        m_blocks.push_back(added->Id());
+        const BlockId added = m_form.CurrentDocument().PasteBlock({code, NodeText(code - kBlockKindBase, params)}, {});
+        ASSERT_NE(added, kNoBlock);
+        m_blocks.push_back(m_form.CurrentDocument().PanelOf(added));
     }
 
     CodeView& Code() { return *qobject_cast<CodeView*>(m_form.Memo1()); }
@@ -297,6 +298,49 @@ TEST_F(RunMarksTest, GutterClickSetsTheBlocksBreakpoint)
     EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{m_blocks[2]});
 }
 
+// A breakpoint on a line no block made goes with its line, as a block's goes
+// with its block: blocks inserted above it and generated again, or lines
+// typed above it, move it down; removing the line removes it.
+TEST_F(RunMarksTest, ABreakpointOnALineOfNoBlockMovesWithItsLine)
+{
+    PressF9();
+    const QStringList lines = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+    // The frame's last line, below every block.
+    int last = static_cast<int>(lines.size());
+    while (last > 1 && lines[last - 1].trimmed().isEmpty())
+        --last;
+    const QString lastText = lines[last - 1];
+    ASSERT_GT(last, LineOf("a=a+2;"));
+    auto lineNow = [&] {
+        const QStringList now = m_form.Memo1()->toPlainText().split(QLatin1Char('\n'));
+        return static_cast<int>(now.lastIndexOf(lastText)) + 1;
+    };
+    m_marks->ToggleLineBreakpoint(last);
+    ASSERT_EQ(Code().BreakpointLines(), std::set<int>{last});
+    ASSERT_TRUE(m_marks->BreakpointBlocks().empty());
+
+    Add(bkBiaoDaShi, {{"command", "b=1"}});
+    Add(bkBiaoDaShi, {{"command", "c=2"}});
+    PressF9();
+    const int moved = lineNow();
+    ASSERT_GT(moved, last);
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{moved});
+    EXPECT_EQ(Window().Breakpoints(), std::set<int>{moved});
+
+    QTextCursor top(Code().document());
+    top.insertText(QStringLiteral("// 1\n// 2\n"));
+    QApplication::processEvents();
+    EXPECT_EQ(Code().BreakpointLines(), std::set<int>{moved + 2});
+
+    const QTextBlock gone = Code().document()->findBlockByNumber(moved + 1);
+    QTextCursor line(Code().document());
+    line.setPosition(gone.position() - 1);
+    line.setPosition(gone.position() + gone.length() - 1, QTextCursor::KeepAnchor);
+    line.removeSelectedText();
+    QApplication::processEvents();
+    EXPECT_TRUE(Code().BreakpointLines().empty());
+}
+
 TEST_F(RunMarksTest, StepByBlockAndRewindMoveTheMarks)
 {
     PressF9();
@@ -341,6 +385,44 @@ TEST_F(RunMarksTest, TheCanvasAndTheCodeViewScrollToABlockFarDown)
     const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
     EXPECT_LE(first, line);
     EXPECT_GT(first + Code().viewport()->height() / Code().fontMetrics().height(), line);
+}
+
+// While the program runs, the views catch up with it on their own: the code
+// view first, the canvas a frame later, both showing the running block.
+TEST_F(RunMarksTest, WhileRunningBothViewsCatchUpWithTheRunningBlock)
+{
+    for (int i = 0; i < 60; ++i)
+        Add(bkYanShi, {{"wait", "5"}});
+    PressF9();
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    auto blockInView = [&] {
+        const FcObject* block = m_form.Chart().Find(m_marks->RunningBlock());
+        if (!block)
+            return false;
+        const QRect shown(canvas.ToViewport(block->Left(), block->Top()),
+                          canvas.ToViewport(block->Left() + block->Width(), block->Top() + block->Height()));
+        return canvas.viewport()->rect().contains(shown);
+    };
+    auto lineInView = [&] {
+        const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+        const int line = Code().RunningLine();
+        return first <= line && line < first + Code().viewport()->height() / Code().fontMetrics().height();
+    };
+    auto reached = [&] {
+        const auto at = std::find(m_blocks.begin(), m_blocks.end(), m_marks->RunningBlock());
+        return at != m_blocks.end() && at - m_blocks.begin() >= 30;
+    };
+    const int canvasTop = canvas.verticalScrollBar()->value();
+    const int codeTop = Code().verticalScrollBar()->value();
+    Window().Start();
+    // The run goes on its timer until it is well past the first view of both.
+    ASSERT_TRUE(QTest::qWaitFor(reached, 10000));
+    ASSERT_TRUE(Window().Running());
+    // The catch-up comes within its period, the run going on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lineInView() && blockInView(); }, 1000));
+    EXPECT_TRUE(Window().Running());
+    EXPECT_NE(canvas.verticalScrollBar()->value(), canvasTop);
+    EXPECT_NE(Code().verticalScrollBar()->value(), codeTop);
 }
 
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)

@@ -58,7 +58,7 @@ TEST_F(StartupTest, AboutShowsTheDialogMadeAtStartup)
 
 TEST_F(StartupTest, DoubleClickOnABlockOpensItsDialog)
 {
-    m_form.Flows().InsertBlock(5);
+    m_form.CurrentDocument().InsertBlock(5);
     const FcObject* panel = m_form.Chart().SingleSelection();
     ASSERT_NE(panel, nullptr);
     const std::string node = m_form.Flows().BlockShownBy(panel)->data.nodeText;

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ class StartupFileTest : public ::testing::Test {
     QString SavedProject(const char* name)
     {
         TForm1 author;
-        author.Flows().AppendBlock(5);
-        author.Flows().AppendBlock(1);
-        author.Flows().RelayoutFlowchart();
+        author.CurrentDocument().LoadBlocks(testing::PaletteBlocks({5, 1}));
         const QString path = m_dir.filePath(QLatin1String(name));
         EXPECT_EQ(author.Documents().SaveProjectTo(path), DocumentCommands::SaveOutcome::Written);
         return path;

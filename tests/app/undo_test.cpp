@@ -50,7 +50,7 @@ class UndoTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_form));
     }
 
-    FlowList& Flow() { return m_form.Flows(); }
+    const FlowList& Flow() const { return m_form.Flows(); }
     TdxFlowChart* View() { return m_form.dxFlowChart1(); }
     FcObject* Selected() { return m_form.Chart().SingleSelection(); }
     FcObject* Marker(int index) { return static_cast<TNormalSpot*>(Flow().Item(index))->Marker; }

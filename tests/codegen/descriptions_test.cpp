@@ -28,7 +28,7 @@ TEST(BlockDescriptions, OneChineseLinePerRowNamingTheLineTheDefaultBlockMakes)
         if (!info.isBlock || !info.hasDefaultNode)
             continue;
         std::vector<std::string> lines;
-        ASSERT_TRUE(GenerateNodeLines(info.code, DefaultCtrlNode(info.code), lines).Ok());
+        ASSERT_TRUE(GenerateBlockLines(BlockData{info.code, DefaultCtrlNode(info.code)}, lines).Ok());
         ASSERT_FALSE(lines.empty());
         // The command word, past an assignment to a variable ("a=pina();").
         std::string line = lines.front();

@@ -298,7 +298,7 @@ TEST(GeneratorLineMap, EachLineNamesTheBlockThatEmittedIt)
     const std::string drive = NodeText(bkZhiXing - kBlockKindBase, {{"mode", "2"}, {"wait", "5"}});
     const std::string elseIf = NodeText(bkIfElseIf - kBlockKindBase, {{"condition", "a"}});
     const std::vector<BlockRecord> blocks = {
-        {bkLoopBegin, loop}, {bkZhiXing, drive}, {bkIfElseIf, elseIf}, {bkHongWai, ""}, {bkIfEnd, ""},
+        {{bkLoopBegin, loop}}, {{bkZhiXing, drive}}, {{bkIfElseIf, elseIf}}, {{bkHongWai, ""}}, {{bkIfEnd, ""}},
     };
     Lines lines;
     std::vector<int32_t> blockOfLine = {99};

@@ -337,7 +337,7 @@ TEST_F(FlowchartTest, BlocksKeepTheirDataAndIdsBesideTheirPanels)
     ASSERT_NE(again, nullptr);
     const Block* placed = flow.BlockShownBy(again);
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->data, (BlockData{record.typeCode, record.nodeText}));
+    EXPECT_EQ(placed->data, record.data);
     std::vector<BlockId> ids;
     for (const Block* block : flow.Blocks())
         ids.push_back(block->id);

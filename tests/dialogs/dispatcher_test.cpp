@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "blockfill.h"
 #include "modaldialogs.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class DispatcherTest : public ::testing::Test {
     void SetUp() override
     {
         document.SetDeferredSelectPoster([this] { QTimer::singleShot(0, [this] { document.DeferredSelect(); }); });
-        flow.BuildNewFlowchart();
+        document.NewFlowchart();
         dispatcher.ShowModal = [this](QDialog& dialog) {
             shown.push_back(&dialog);
             return act ? act(dialog) : mrCancel;
@@ -56,13 +57,13 @@ class DispatcherTest : public ::testing::Test {
     FcObject* Insert(int item)
     {
         document.Select(Spot(1)->Marker->Id());
-        flow.InsertBlock(item);
+        document.InsertBlock(item);
         return chart.SingleSelection();
     }
     FcObject* WithNode(int item, const std::string& nodeText)
     {
         FcObject* object = Insert(item);
-        flow.SetNodeText(object, nodeText);
+        document.ChangeBlock(document.BlockOf(object->Id()), nodeText, std::nullopt);
         return object;
     }
     std::string Node(int type, const std::string& children)
@@ -85,7 +86,7 @@ class DispatcherTest : public ::testing::Test {
 
     Document document;
     const CanvasModel& chart = document.Canvas();
-    FlowList& flow = document.Flows();
+    const FlowList& flow = document.Flows();
     DialogSet dialogs{nullptr, TestOptions()};
     PropertyDispatcher dispatcher{document, dialogs};
     std::function<int(QDialog&)> act;
@@ -228,7 +229,7 @@ TEST_F(DispatcherTest, ABlockRemovedWhileItsDialogIsOpenIsLeftAlone)
     const size_t steps = document.HistorySize();
     act = [&](QDialog&) {
         // The user's edit elsewhere takes the block away before "确定".
-        document.DeleteBlock(drive);
+        document.DeleteBlock(document.BlockOf(drive->Id()));
         return mrOk;
     };
     dispatcher.EditBlockProperties();
@@ -237,7 +238,7 @@ TEST_F(DispatcherTest, ABlockRemovedWhileItsDialogIsOpenIsLeftAlone)
 
     drive = Insert(1);
     act = [&](QDialog&) {
-        document.DeleteBlock(drive);
+        document.DeleteBlock(document.BlockOf(drive->Id()));
         return mrDelete;
     };
     dispatcher.EditBlockProperties();
@@ -305,7 +306,7 @@ TEST_F(DispatcherTest, AcceptingUnchangedKeepsEveryByteOfTextValues)
             dispatcher.EditBlockProperties();
             ASSERT_EQ(TextParam(Parsed(block), kind.param), TextParam(*original, kind.param))
                 << kind.param << " " << ::testing::PrintToString(value);
-            flow.DeleteBlock(block);
+            document.DeleteBlock(document.BlockOf(block->Id()));
             QCoreApplication::processEvents(); // the deferred selection, while the flowchart lives
         }
     }
@@ -316,7 +317,7 @@ TEST_F(DispatcherTest, DeleteRemovesBlockAndSpotAndSelectsThePreviousMarkerLater
     for (int item : {20, 10}) { // a kind with parameters and one without
         FcObject* block = Insert(item);
         ASSERT_EQ(flow.Count(), 5);
-        flow.SetNodeText(block, "");
+        document.ChangeBlock(document.BlockOf(block->Id()), "", std::nullopt);
         act = [](QDialog&) { return mrDelete; };
         dispatcher.EditBlockProperties();
         EXPECT_EQ(flow.Count(), 3);
@@ -331,9 +332,7 @@ TEST_F(DispatcherTest, MarkersAndKindsWithoutDialogIgnoreTheDoubleClick)
 {
     document.Select(Spot(1)->Marker->Id());
     dispatcher.EditBlockProperties();
-    for (int item : {7, 8, 13})
-        flow.AppendBlock(item);
-    flow.RelayoutFlowchart();
+    document.LoadBlocks(talvex::testing::PaletteBlocks({7, 8, 13}));
     for (FcObject* block : flow.BlockObjects()) {
         const std::string text = flow.BlockShownBy(block)->data.nodeText;
         document.Select(block->Id());

@@ -39,7 +39,7 @@ std::vector<std::string> Generate(const std::vector<BlockData>& blocks)
     std::vector<BlockRecord> records;
     records.reserve(blocks.size());
     for (const BlockData& block : blocks)
-        records.push_back({block.kindCode, block.nodeText});
+        records.push_back({block});
     std::vector<std::string> lines;
     const Status status = GenerateProgram(records, lines);
     EXPECT_TRUE(status) << status.Message();

@@ -127,7 +127,7 @@ std::string ProgramText(const std::vector<Block>& blocks)
 {
     std::vector<BlockRecord> records;
     for (const Block& block : blocks)
-        records.push_back({block.code, block.node});
+        records.push_back({{block.code, block.node}});
     std::vector<std::string> lines;
     const Status status = GenerateProgram(records, lines);
     EXPECT_TRUE(status) << status.Message();

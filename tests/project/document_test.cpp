@@ -15,7 +15,7 @@ class DocumentTest : public ::testing::Test {
   protected:
     DocumentTest()
     {
-        m_document.Flows().BuildNewFlowchart();
+        m_document.NewFlowchart();
         QObject::connect(&m_document, &Document::fileNameChanged,
                          [this](const QString& name) { m_names.push_back(name); });
         QObject::connect(&m_document, &Document::modifiedChanged,
@@ -30,6 +30,9 @@ class DocumentTest : public ::testing::Test {
         m_document.InsertBlock(item);
         return canvas.SingleSelection();
     }
+
+    // The block a panel object shows.
+    BlockId Id(const FcObject* object) const { return m_document.BlockOf(object->Id()); }
 
     Document m_document;
     std::vector<QString> m_names;
@@ -53,7 +56,7 @@ TEST_F(DocumentTest, EditsMarkItModifiedUntilTheNextSnapshot)
     EXPECT_TRUE(m_document.IsModified());
     ASSERT_TRUE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.IsModified());
-    m_document.DeleteBlock(block);
+    m_document.DeleteBlock(Id(block));
     EXPECT_TRUE(m_document.IsModified());
     EXPECT_EQ(m_modified, (std::vector<bool>{true, false, true}));
 }
@@ -64,14 +67,14 @@ TEST_F(DocumentTest, OnlyARealBlockChangeCounts)
     ASSERT_TRUE(m_document.TakeSnapshot());
     const std::string node = m_document.Flows().BlockShownBy(block)->data.nodeText;
 
-    m_document.ChangeBlock(block, node, std::nullopt);      // the same text
-    m_document.DeleteBlock(m_document.Flows().StartObject); // not a block
-    m_document.InsertBlock(5);                              // the block, not a spot marker, is selected
+    m_document.ChangeBlock(Id(block), node, std::nullopt);      // the same text
+    m_document.DeleteBlock(Id(m_document.Flows().StartObject)); // not a block
+    m_document.InsertBlock(5);                                  // the block, not a spot marker, is selected
     EXPECT_FALSE(m_document.IsModified());
     EXPECT_EQ(m_document.Flows().Count(), 5);
 
     const std::string changed = NodeText(5, {{"wait", Gbk(u8"三")}});
-    m_document.ChangeBlock(block, changed, std::nullopt);
+    m_document.ChangeBlock(Id(block), changed, std::nullopt);
     EXPECT_EQ(m_document.Flows().BlockShownBy(block)->data.nodeText, changed);
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
@@ -84,7 +87,7 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
     FcObject* block = Insert(20);
     ASSERT_TRUE(m_document.TakeSnapshot());
     CaptionChange caption{true, Gbk(u8"表达式:x=1"), 40};
-    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
+    m_document.ChangeBlock(Id(block), m_document.Flows().BlockShownBy(block)->data.nodeText, caption);
     EXPECT_EQ(block->Text(), caption.caption);
     EXPECT_EQ(block->Height(), 40);
     auto* spotAfter = static_cast<TNormalSpot*>(m_document.Flows().Item(3));
@@ -95,13 +98,75 @@ TEST_F(DocumentTest, CaptionChangeResizesTheBlockAndLaysTheColumnOutAgain)
 TEST_F(DocumentTest, ASnapshotThatCannotDescribeTheFlowchartLeavesItModified)
 {
     FcObject* block = Insert(5);
-    m_document.Flows().SetNodeText(block, "<CtrlNode");
+    m_document.ChangeBlock(Id(block), "<CtrlNode", std::nullopt);
     EXPECT_FALSE(m_document.TakeSnapshot());
     EXPECT_FALSE(m_document.Snapshot());
     EXPECT_TRUE(m_document.IsModified());
     const Result<bool> modified = m_document.IsDocumentModified();
     EXPECT_FALSE(modified);
     EXPECT_FALSE(modified.Message().empty());
+}
+
+// Loading a list of blocks makes a fresh document: the node texts as given,
+// even one that does not parse, the kind's caption or, with the phrase list,
+// the one loading gives, and nothing to undo.
+TEST_F(DocumentTest, LoadedBlocksKeepTheirNodeTextsAndStartAHistoryOfTheirOwn)
+{
+    Insert(5);
+    ASSERT_TRUE(m_document.CanUndo());
+    const std::string voice = NodeText(bkVOICEX - kBlockKindBase, {{"index", "1"}});
+    const std::vector<BlockData> blocks = {
+        {bkYanShi, "<CtrlNode"}, {bkStart, NodeText(5, {})}, {bkVOICEX, voice}, {0, ""}};
+    for (bool phrases : {false, true}) {
+        SCOPED_TRACE(phrases);
+        if (phrases)
+            m_document.LoadBlocks(blocks, {"zero", "one"});
+        else
+            m_document.LoadBlocks(blocks);
+        EXPECT_FALSE(m_document.CanUndo());
+        EXPECT_FALSE(m_document.IsModified());
+        const FlowList& flow = m_document.Flows();
+        ASSERT_EQ(flow.Count(), 7);
+        EXPECT_EQ(m_document.Canvas().SingleSelection(), static_cast<TNormalSpot*>(flow.Item(1))->Marker);
+        const std::vector<BlockState> records = flow.BlockRecords();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0], (BlockState{{bkYanShi, "<CtrlNode"}, KindCaption(bkYanShi), kPanelHeight}));
+        EXPECT_EQ(records[1].data.nodeText, voice);
+        EXPECT_EQ(records[1].caption, phrases ? Gbk(u8"语音: ") + "one" : KindCaption(bkVOICEX));
+        // Laid out as one column.
+        EXPECT_EQ(static_cast<TNormalSpot*>(flow.Item(3))->Base->Top(),
+                  flow.BlockObjects()[0]->Top() + flow.BlockObjects()[0]->Height());
+    }
+}
+
+// Edits name a block by its id; once the block has gone, its id changes
+// nothing and finds nothing, even after its panel's place is taken again.
+TEST_F(DocumentTest, AnIdOfABlockThatHasGoneChangesNothing)
+{
+    const BlockId gone = Id(Insert(5));
+    ASSERT_NE(gone, kNoBlock);
+    const ObjectId panel = m_document.PanelOf(gone);
+    EXPECT_EQ(m_document.BlockOf(panel), gone);
+    m_document.DeleteBlock(gone);
+    const BlockId pasted = m_document.PasteBlock({bkYanShi, NodeText(5, {{"wait", "3"}})}, {});
+    EXPECT_EQ(pasted, kNoBlock) << "nothing is selected after a deletion until the event is over";
+    m_document.DeferredSelect();
+    const BlockId kept = m_document.PasteBlock({bkYanShi, NodeText(5, {{"wait", "3"}})}, {});
+    ASSERT_NE(kept, kNoBlock);
+    EXPECT_NE(kept, gone);
+    EXPECT_EQ(m_document.PanelOf(kept), m_document.Canvas().SingleSelection()->Id());
+    EXPECT_EQ(m_document.SelectedBlock(), kept);
+
+    const std::vector<BlockState> column = m_document.Flows().BlockRecords();
+    const size_t steps = m_document.HistorySize();
+    m_document.ChangeBlock(gone, NodeText(5, {{"wait", "8"}}), CaptionChange{true, "x", 40});
+    m_document.DeleteBlock(gone);
+    EXPECT_FALSE(m_document.CopyBlock(gone));
+    EXPECT_EQ(m_document.PanelOf(gone), kNoObject);
+    EXPECT_EQ(m_document.BlockOf(panel), kNoBlock);
+    EXPECT_EQ(m_document.Flows().BlockRecords(), column);
+    EXPECT_EQ(m_document.HistorySize(), steps);
+    EXPECT_EQ(m_document.CopyBlock(kept), (BlockData{bkYanShi, NodeText(5, {{"wait", "3"}})}));
 }
 
 // The FlowList as kinds and node texts, spots included, for comparing states.
@@ -115,16 +180,16 @@ std::vector<BlockState> Column(const FlowList& flow)
 
 TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
 {
-    FlowList& flow = m_document.Flows();
+    const FlowList& flow = m_document.Flows();
     std::vector<std::vector<BlockState>> states{Column(flow)};
     FcObject* delay = Insert(5);
     states.push_back(Column(flow));
     FcObject* expression = Insert(20); // before the delay
     states.push_back(Column(flow));
     const std::string gbkText = NodeText(20, {{"command", Gbk(u8"甲=乙+1")}});
-    m_document.ChangeBlock(expression, gbkText, CaptionChange{true, Gbk(u8"表达式:甲=乙+1"), 40});
+    m_document.ChangeBlock(Id(expression), gbkText, CaptionChange{true, Gbk(u8"表达式:甲=乙+1"), 40});
     states.push_back(Column(flow));
-    m_document.DeleteBlock(delay);
+    m_document.DeleteBlock(Id(delay));
     states.push_back(Column(flow));
     ASSERT_EQ(m_document.HistorySize(), 4u);
 
@@ -141,13 +206,13 @@ TEST_F(DocumentTest, EveryEditUndoesAndRedoesToTheSameColumn)
     }
     EXPECT_FALSE(m_document.CanRedo());
     // The edited block's node text came back byte for byte, GBK included.
-    EXPECT_EQ(flow.RecordAt(2).nodeText, gbkText);
+    EXPECT_EQ(flow.RecordAt(2).data.nodeText, gbkText);
     EXPECT_EQ(flow.RecordAt(2).height, 40);
 }
 
 TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
 {
-    FlowList& flow = m_document.Flows();
+    const FlowList& flow = m_document.Flows();
     const CanvasModel& canvas = m_document.Canvas();
     Insert(5);
     m_document.Undo();
@@ -162,7 +227,7 @@ TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
     EXPECT_EQ(canvas.SingleSelection(), static_cast<PanelItem*>(flow.Item(2))->Object);
 
     FcObject* block = canvas.SingleSelection();
-    m_document.ChangeBlock(block, NodeText(5, {{"wait", "7"}}), std::nullopt);
+    m_document.ChangeBlock(Id(block), NodeText(5, {{"wait", "7"}}), std::nullopt);
     m_document.ClearSelection();
     m_document.Undo();
     EXPECT_EQ(canvas.SingleSelection(), block);
@@ -172,7 +237,7 @@ TEST_F(DocumentTest, UndoingBackToTheSnapshotCountsAsUnchanged)
 {
     FcObject* block = Insert(5);
     ASSERT_TRUE(m_document.TakeSnapshot());
-    m_document.ChangeBlock(block, NodeText(5, {{"wait", "9"}}), std::nullopt);
+    m_document.ChangeBlock(Id(block), NodeText(5, {{"wait", "9"}}), std::nullopt);
     EXPECT_TRUE(m_document.IsModified());
     EXPECT_TRUE(*m_document.IsDocumentModified());
     m_document.Undo();
@@ -196,8 +261,8 @@ TEST_F(DocumentTest, NothingToUndoAfterClearingAndEditsThatChangeNothingAddNoSte
     QObject::connect(&m_document, &Document::historyChanged, [&] { ++announcements; });
     FcObject* block = Insert(5);
     EXPECT_EQ(announcements, 1);
-    m_document.ChangeBlock(block, m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
-    m_document.DeleteBlock(m_document.Flows().EndObject);
+    m_document.ChangeBlock(Id(block), m_document.Flows().BlockShownBy(block)->data.nodeText, std::nullopt);
+    m_document.DeleteBlock(Id(m_document.Flows().EndObject));
     m_document.DeleteSelectedBlock();
     EXPECT_EQ(m_document.HistorySize(), 2u); // the insert and the last delete
     m_document.ClearHistory();

@@ -107,7 +107,7 @@ class RepaintCounter : public CanvasObserver {
 
 class DocumentReplaceTest : public ::testing::Test {
   protected:
-    DocumentReplaceTest() { m_document.Flows().BuildNewFlowchart(); }
+    DocumentReplaceTest() { m_document.NewFlowchart(); }
 
     FcObject* FirstMarker() { return static_cast<TNormalSpot*>(m_document.Flows().Item(1))->Marker; }
 
@@ -134,7 +134,7 @@ TEST_F(DocumentReplaceTest, BlocksLookExactlyAsOpeningTheSameProjectShowsThem)
     XmlElement project;
     ASSERT_TRUE(BuildProjectDocument(nodes, project));
     Document opened;
-    RebuildFlowchart(opened.Flows(), project, kPhrases);
+    opened.LoadFlowchart(project, kPhrases);
 
     EXPECT_EQ(m_document.Flows().Count(), 3 + 2 * static_cast<int>(blocks.size()));
     EXPECT_EQ(Shapes(m_document.Flows()), Shapes(opened.Flows()));
@@ -173,10 +173,11 @@ TEST_F(DocumentReplaceTest, UndoBringsBackTheColumnAndRedoTheImport)
 {
     FcObject* delay = Insert(5);
     FcObject* expression = Insert(20);
-    m_document.ChangeBlock(expression, NodeText(20, {{"command", "x=1"}}),
+    m_document.ChangeBlock(m_document.BlockOf(expression->Id()), NodeText(20, {{"command", "x=1"}}),
                            CaptionChange{true, Gbk(u8"表达式:x=1"), 40});
     // A caption no rule would give, to show that undo restores what was there.
-    m_document.ChangeBlock(delay, NodeText(5, {{"wait", "9"}}), CaptionChange{true, Gbk(u8"自己的"), 40});
+    m_document.ChangeBlock(m_document.BlockOf(delay->Id()), NodeText(5, {{"wait", "9"}}),
+                           CaptionChange{true, Gbk(u8"自己的"), 40});
     ASSERT_TRUE(m_document.TakeSnapshot());
     const std::vector<Shape> before = ColumnShapes(m_document.Flows());
     const std::vector<BlockState> recordsBefore = m_document.Flows().BlockRecords();
@@ -240,8 +241,8 @@ TEST_F(DocumentReplaceTest, AnUnreadableNodeKeepsTheKindCaption)
     m_document.ReplaceFlowchart({{bkBiaoDaShi, "<CtrlNode"}, {bkYanShi, "<CtrlNode"}}, kPhrases);
     const std::vector<BlockState> records = m_document.Flows().BlockRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], (BlockState{bkBiaoDaShi, KindCaption(bkBiaoDaShi), 32, "<CtrlNode"}));
-    EXPECT_EQ(records[1], (BlockState{bkYanShi, KindCaption(bkYanShi), 32, "<CtrlNode"}));
+    EXPECT_EQ(records[0], (BlockState{{bkBiaoDaShi, "<CtrlNode"}, KindCaption(bkBiaoDaShi), 32}));
+    EXPECT_EQ(records[1], (BlockState{{bkYanShi, "<CtrlNode"}, KindCaption(bkYanShi), 32}));
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(TalvexcTest, GenKeepsEveryByte)
     add(16, "ddr", "44"); // IO direction: the variable letter 'a' + 44 is the byte 0x8D
     file += "</TALVEX>";
     for (const std::string& text : texts)
-        records.push_back({kBlockKindBase + ParseIntText(*ParseCtrlNode(text)->Attribute("type")), text});
+        records.push_back({{kBlockKindBase + ParseIntText(*ParseCtrlNode(text)->Attribute("type")), text}});
 
     const ToolRun run = Talvexc({QStringLiteral("gen"), File("bytes.lcc", file)});
     EXPECT_EQ(run.exitCode, 0) << run.err;

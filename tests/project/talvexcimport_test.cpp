@@ -153,7 +153,7 @@ std::string ProgramTextOf(const std::vector<Block>& blocks)
 {
     std::vector<BlockRecord> records;
     for (const Block& block : blocks)
-        records.push_back({block.code, block.node});
+        records.push_back({{block.code, block.node}});
     std::vector<std::string> lines;
     const Status status = GenerateProgram(records, lines);
     EXPECT_TRUE(status) << status.Message();
@@ -199,7 +199,7 @@ TEST_F(TalvexcImport, PrintsWhatTheEditorSavesAfterTheSameImport)
     for (const BlockData& block : imported.blocks)
         blocks.push_back({block.kindCode, block.nodeText});
     Document document;
-    document.Flows().BuildNewFlowchart();
+    document.NewFlowchart();
     document.ReplaceFlowchart(blocks, {});
     XmlElement saved;
     ASSERT_TRUE(BuildProjectDocument(document.Flows(), saved));

@@ -52,7 +52,7 @@ std::string PaletteLineFollower()
         texts.push_back(NodeText(block.type, block.params));
     std::vector<BlockRecord> records;
     for (size_t i = 0; i < blocks.size(); ++i)
-        records.push_back({576 + blocks[i].type, texts[i]});
+        records.push_back({{576 + blocks[i].type, texts[i]}});
     std::vector<std::string> lines;
     const Status status = GenerateProgram(records, lines);
     EXPECT_TRUE(status) << status.Message();

@@ -46,7 +46,7 @@ bool ProgramTextOf(const QString& file, std::string& text)
     std::vector<BlockRecord> records;
     const std::vector<ProjectBlock> blocks = ProjectBlocks(*document);
     for (const ProjectBlock& block : blocks)
-        records.push_back({block.kindCode, block.nodeText, block.node});
+        records.push_back({block.data, block.node});
     std::vector<std::string> lines;
     if (const Status generated = GenerateProgram(records, lines); !generated) {
         PrintFinding(file, 1, 1, lang::Severity::Error, generated.Message());

@@ -37,7 +37,7 @@ int RunGenCommand(const QStringList& args)
         std::vector<BlockRecord> records;
         records.reserve(blocks.size());
         for (const ProjectBlock& block : blocks)
-            records.push_back({block.kindCode, block.nodeText, block.node});
+            records.push_back({block.data, block.node});
         std::vector<std::string> program;
         if (const Status status = GenerateProgram(records, program); !status) {
             WriteError(status.Message());
@@ -55,7 +55,7 @@ int RunFmtCommand(const QStringList& args)
         std::vector<std::string_view> texts;
         texts.reserve(blocks.size());
         for (const ProjectBlock& block : blocks)
-            texts.push_back(block.nodeText);
+            texts.push_back(block.data.nodeText);
         return WriteProjectOf(texts);
     });
 }

@@ -108,7 +108,7 @@ Result<RunProgram> ReadRunProgram(const QString& path)
     std::vector<BlockRecord> records;
     const std::vector<ProjectBlock> blocks = ProjectBlocks(*document);
     for (const ProjectBlock& block : blocks)
-        records.push_back({block.kindCode, block.nodeText, block.node});
+        records.push_back({block.data, block.node});
     std::vector<std::string> lines;
     std::vector<int32_t> blockOfLine;
     if (Status status = GenerateProgram(records, lines, &blockOfLine); !status)

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ class ListingGutter : public QWidget {
     explicit ListingGutter(ListingView* listing) : QWidget(listing), m_listing(listing)
     {
         setObjectName(QStringLiteral("ListingGutter"));
+        // Its paint fills every pixel it repaints, so the listing and the
+        // window behind it are not painted first; a run scrolls the listing
+        // and repaints the gutter every frame.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("点击行号设置或取消断点"));
     }
@@ -47,6 +52,9 @@ ListingView::ListingView(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new
             m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
     });
     FitGutter();
+    m_release.setSingleShot(true);
+    m_release.setInterval(0);
+    connect(&m_release, &QTimer::timeout, this, &ListingView::ReleaseGlyphs);
 }
 
 void ListingView::FitGutter()
@@ -60,6 +68,11 @@ void ListingView::SetListing(const QString& text, std::vector<int> sourceLines)
 {
     m_sourceLines = std::move(sourceLines);
     setPlainText(text);
+    m_keptLines.clear();
+    m_markedBlock = -1;
+    m_scrolledTo = -1;
+    m_selectedBlock = -1;
+    setExtraSelections({});
     FitGutter();
     m_gutter->update();
 }
@@ -135,6 +148,150 @@ void ListingView::PaintGutter(QPaintEvent* event)
         top += height;
         block = block.next();
     }
+}
+
+void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
+{
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    m_markedBlock = block.isValid() ? blockNumber : -1;
+    if (m_markedBlock < 0) {
+        SetMarkSelection(-1);
+        return;
+    }
+    // The line scrolled to before scrolls nothing again: the user may have
+    // scrolled away since.
+    if (!scroll || m_markedBlock == m_scrolledTo) {
+        SetMarkSelection(m_markedBlock == m_scrolledTo || TopToShow(m_markedBlock) < 0 ? m_markedBlock : -1);
+        if (moveCursor && textCursor().block() != block)
+            setTextCursor(QTextCursor(block));
+        return;
+    }
+    m_scrolledTo = m_markedBlock;
+    const int top = TopToShow(m_markedBlock);
+    if (top >= 0) {
+        // Setting or clearing an extra selection measures its row, laying
+        // out every line between the view and it: the mark leaves the old
+        // row while that row is in sight, and comes to the new one once it
+        // is in sight.
+        SetMarkSelection(-1);
+        const int first = firstVisibleBlock().blockNumber();
+        const int shown = RowsShown();
+        if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
+            verticalScrollBar()->setValue(top);
+        } else {
+            // With the view's updates off, the text edit takes the new top
+            // line as it is instead of measuring the distance to it, which
+            // would lay out up to two views' worth of lines between the old
+            // and the new top; the view is painted anew all the same.
+            KeepGlyphs(top, top + shown + 1);
+            m_release.start();
+            viewport()->setUpdatesEnabled(false);
+            verticalScrollBar()->setValue(top);
+            viewport()->setUpdatesEnabled(true);
+            viewport()->update();
+            m_gutter->update();
+        }
+    }
+    SetMarkSelection(m_markedBlock);
+    if (moveCursor && textCursor().block() != block)
+        setTextCursor(QTextCursor(block));
+}
+
+void ListingView::SetMarkSelection(int blockNumber)
+{
+    if (blockNumber == m_selectedBlock)
+        return;
+    m_selectedBlock = blockNumber;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextBlock block = document()->findBlockByNumber(blockNumber);
+    if (blockNumber >= 0 && block.isValid()) {
+        QTextEdit::ExtraSelection selection;
+        selection.format.setBackground(QColor(255, 230, 120));
+        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        selection.cursor = QTextCursor(block);
+        selections << selection;
+    }
+    setExtraSelections(selections);
+}
+
+int ListingView::RowsShown() const
+{
+    // No line is lower than the font's height.
+    return std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
+}
+
+void ListingView::KeepGlyphs(int from, int to)
+{
+    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() < to;
+         block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() == 0 && m_keptLines.insert(block.blockNumber()).second)
+            layout->setCacheEnabled(true);
+    }
+}
+
+void ListingView::ReleaseGlyphs()
+{
+    const int first = firstVisibleBlock().blockNumber();
+    const int shown = RowsShown();
+    for (auto it = m_keptLines.begin(); it != m_keptLines.end();) {
+        if (*it >= first - shown && *it <= first + 2 * shown) {
+            ++it;
+            continue;
+        }
+        const QTextBlock block = document()->findBlockByNumber(*it);
+        it = m_keptLines.erase(it);
+        QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout)
+            continue;
+        // A pass that makes no lines frees what the layout kept; the line
+        // is laid out anew when it is shown again.
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
+}
+
+qreal ListingView::RowTop(int blockNumber) const
+{
+    // Without wrapping every line is one row of the same height; only the
+    // last block is taller, by the document's margin below it.
+    const QTextBlock first = firstVisibleBlock();
+    const qreal firstTop = blockBoundingGeometry(first).translated(contentOffset()).top();
+    return firstTop + (blockNumber - first.blockNumber()) * RowHeight();
+}
+
+qreal ListingView::RowHeight() const
+{
+    const QTextBlock first = firstVisibleBlock();
+    blockBoundingRect(first); // lays the block out when it is not yet
+    const QTextLayout* layout = first.layout();
+    return layout && layout->lineCount() > 0 ? layout->lineAt(0).height() : fontMetrics().height();
+}
+
+int ListingView::TopToShow(int blockNumber) const
+{
+    // What QPlainTextEdit::ensureCursorVisible() does for a cursor at the
+    // start of a one-row block, with the rows counted instead of measured.
+    const qreal rowHeight = RowHeight();
+    const qreal top = RowTop(blockNumber);
+    const qreal height = viewport()->rect().height();
+    if (top < 0)
+        return blockNumber;
+    if (top + rowHeight < height)
+        return -1;
+    // Below the view: the rows above it that fill the view with it at the
+    // bottom.
+    qreal filled = rowHeight;
+    int first = blockNumber;
+    int below = blockNumber;
+    while (filled < height && first > 0) {
+        below = first;
+        --first;
+        filled += rowHeight;
+    }
+    const qreal margin = first == 0 ? document()->documentMargin() : 0;
+    return filled + margin <= height ? first : below;
 }
 
 void ListingView::GutterClicked(int y)

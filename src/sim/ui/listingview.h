@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <set>
 #include <vector>
@@ -26,6 +27,13 @@ class ListingView : public QPlainTextEdit {
     int SourceLineOf(int blockNumber) const;
     int BlockOfSourceLine(int sourceLine) const;
     QWidget* Gutter() const { return m_gutter; }
+    // Marks the running line (a 0-based block, -1: none); scroll brings it
+    // into sight as ensureCursorVisible() would, without laying out the
+    // lines between the view and it, else a line out of sight goes
+    // unmarked until a scroll comes. moveCursor puts the text cursor there
+    // too, which measures the line the cursor leaves.
+    void MarkLine(int blockNumber, bool moveCursor, bool scroll);
+    int MarkedLine() const { return m_markedBlock; }
     int GutterWidth() const;
 
   signals:
@@ -40,10 +48,30 @@ class ListingView : public QPlainTextEdit {
     void FitGutter();
     void PaintGutter(QPaintEvent* event);
     void GutterClicked(int y);
+    // The row of a block relative to the viewport's top (uniform rows: no
+    // wrapping), and the top block that brings a block into sight, -1 when
+    // it is in sight already.
+    qreal RowTop(int blockNumber) const;
+    qreal RowHeight() const;
+    int TopToShow(int blockNumber) const;
+    void SetMarkSelection(int blockNumber);
+    int RowsShown() const;
+    // The lines a jump shows keep the glyphs their layout shapes, so that
+    // painting them does not shape them again; they are freed once the
+    // view has moved on.
+    void KeepGlyphs(int from, int to);
+    void ReleaseGlyphs();
 
     QWidget* m_gutter = nullptr;
     std::vector<int> m_sourceLines;
     std::set<int> m_breakpoints;
+    int m_markedBlock = -1;
+    // The block last scrolled to (-1: none since the listing was set).
+    int m_scrolledTo = -1;
+    // The block the extra selection marks (-1: none).
+    int m_selectedBlock = -1;
+    std::set<int> m_keptLines;
+    QTimer m_release;
 };
 
 } // namespace talvex::sim

@@ -5,6 +5,7 @@
 #include "sim/simconstants.h"
 #include "sim/ui/arenaview.h"
 #include "sim/ui/listingview.h"
+#include "sim/ui/steadylabel.h"
 #include "sim/ui/toneplayer.h"
 #include "text/gbk.h"
 
@@ -36,9 +37,13 @@ constexpr int64_t kWindowLimitUs = int64_t{3600} * 1000 * kUsPerMs;
 // A frame never catches up more than this much real time (after a stall).
 constexpr int64_t kMaxFrameUs = 100 * kUsPerMs;
 const int kSpeeds[] = {1, 4, 16};
+// How often the listing catches up with a running program.
+constexpr int kFollowListingMs = 150;
 // The timeline keys move by this much.
 constexpr int kTimelineKeyStepMs = 100;
 const QColor kChangedColor(255, 230, 120);
+// The width of the column beside the arena.
+constexpr int kSideWidth = 340;
 
 // The inputs a pupil may set by hand, in Simulation::SetManualInput's order.
 QString ManualInputName(int index)
@@ -67,6 +72,18 @@ SimulatorWindow::SimulatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_timer.setInterval(kFrameMs);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SimulatorWindow::OnTimer);
+    // Each catch-up lays out and paints a page of the listing anew, and at
+    // x16 the line jumps pages a frame. The timer runs on from each firing,
+    // so that its catch-ups drift across the code view's and the canvas's
+    // rather than landing in their frames each time.
+    m_followListing.setInterval(kFollowListingMs);
+    connect(&m_followListing, &QTimer::timeout, this, [this] {
+        if (!m_running) {
+            m_followListing.stop();
+            return;
+        }
+        m_programView->MarkLine(m_programView->MarkedLine(), false, true);
+    });
     SelectArena(kDefaultArenaName);
     resize(1100, 700);
 }
@@ -147,7 +164,7 @@ void SimulatorWindow::BuildControls()
             SeekToMs(ms);
     });
     timeline->addWidget(m_timelineSlider, 1);
-    m_timelineLabel = new QLabel(this);
+    m_timelineLabel = new SteadyLabel(0, false, this);
     m_timelineLabel->setObjectName(QStringLiteral("TimelineLabel"));
     timeline->addWidget(m_timelineLabel);
     connect(m_view, &ArenaView::StartPoseDragged, this, [this](Pose pose) {
@@ -157,13 +174,13 @@ void SimulatorWindow::BuildControls()
 
     auto* side = new QVBoxLayout;
     body->addLayout(side);
-    m_timeLabel = new QLabel(this);
+    m_timeLabel = new SteadyLabel(kSideWidth, false, this);
     m_timeLabel->setObjectName(QStringLiteral("TimeLabel"));
     side->addWidget(m_timeLabel);
     m_sourceNoteLabel = new QLabel(this);
     m_sourceNoteLabel->setObjectName(QStringLiteral("SourceNoteLabel"));
     m_sourceNoteLabel->setWordWrap(true);
-    m_sourceNoteLabel->setMaximumWidth(340);
+    m_sourceNoteLabel->setMaximumWidth(kSideWidth);
     m_sourceNoteLabel->hide();
     side->addWidget(m_sourceNoteLabel);
     m_programView = new ListingView(this);
@@ -172,7 +189,7 @@ void SimulatorWindow::BuildControls()
     m_programView->setReadOnly(true);
     m_programView->setFocusPolicy(Qt::NoFocus);
     m_programView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_programView->setFixedWidth(340);
+    m_programView->setFixedWidth(kSideWidth);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(11);
@@ -187,14 +204,12 @@ void SimulatorWindow::BuildControls()
     m_watch->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_watch->setSelectionMode(QAbstractItemView::NoSelection);
     m_watch->setFocusPolicy(Qt::NoFocus);
-    m_watch->setFixedWidth(340);
+    m_watch->setFixedWidth(kSideWidth);
     m_watch->setMaximumHeight(150);
     side->addWidget(m_watch);
     auto label = [&](const char* name) {
-        auto* l = new QLabel(this);
+        auto* l = new SteadyLabel(kSideWidth, true, this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setFixedWidth(340);
-        l->setWordWrap(true);
         side->addWidget(l);
         return l;
     };
@@ -242,7 +257,7 @@ void SimulatorWindow::ShowMessage(const QString& text, Tone tone)
     palette.setColor(QPalette::WindowText,
                      tone == Tone::Error ? QColor(176, 0, 0) : this->palette().color(QPalette::WindowText));
     m_messageLabel->setPalette(palette);
-    m_messageLabel->setText(text);
+    m_messageLabel->SetText(text);
 }
 
 bool SimulatorWindow::CanRun() const
@@ -380,8 +395,8 @@ void SimulatorWindow::Reset()
     m_timeline = std::make_unique<Timeline>(*m_simulation);
     m_view->SetSimulation(m_simulation.get());
     m_view->ClearPath();
-    m_voiceLabel->setText(QStringLiteral("语音: -"));
-    m_noteLabel->setText(QStringLiteral("音符: -"));
+    m_voiceLabel->SetText(QStringLiteral("语音: -"));
+    m_noteLabel->SetText(QStringLiteral("音符: -"));
     // Before any program arrives (the arena robot waiting for a download)
     // there is nothing to judge yet.
     if (m_hasProgram && m_simulation->HasProgramErrors())
@@ -532,7 +547,7 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
     case TraceRecord::Event::kPlay: {
         const QString pitch =
             record.pitchHz > 0 ? QStringLiteral("%1 Hz").arg(record.pitchHz, 0, 'f', 1) : QStringLiteral("休止");
-        m_noteLabel->setText(QStringLiteral("音符: %1 (%2, %3 毫秒)%4")
+        m_noteLabel->SetText(QStringLiteral("音符: %1 (%2, %3 毫秒)%4")
                                  .arg(QString::fromStdString(record.note), pitch)
                                  .arg(record.durationMs)
                                  .arg(m_tones->Available() ? QString() : QStringLiteral(" [无声卡]")));
@@ -541,7 +556,7 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
         break;
     }
     case TraceRecord::Event::kVoice:
-        m_voiceLabel->setText(QStringLiteral("语音: %1 %2").arg(record.voiceIndex).arg(Text(record.voiceText)));
+        m_voiceLabel->SetText(QStringLiteral("语音: %1 %2").arg(record.voiceIndex).arg(Text(record.voiceText)));
         break;
     case TraceRecord::Event::kError:
         ShowMessage(Text(record.message), Tone::Error);
@@ -560,22 +575,24 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
 
 void SimulatorWindow::ShowLine(int line)
 {
-    if (line == m_shownLine)
-        return;
+    const bool changed = line != m_shownLine;
     m_shownLine = line;
-    QList<QTextEdit::ExtraSelection> selections;
-    const QTextBlock block = m_programView->document()->findBlockByNumber(m_programView->BlockOfSourceLine(line));
-    if (line > 0 && block.isValid()) {
-        QTextEdit::ExtraSelection selection;
-        selection.format.setBackground(QColor(255, 230, 120));
-        selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-        selection.cursor = QTextCursor(block);
-        selections << selection;
-        m_programView->setTextCursor(QTextCursor(block));
-        m_programView->ensureCursorVisible();
+    // While the program runs the text cursor stays: moving it measures the
+    // line it leaves, pages below the view at a high speed, and no one sees
+    // the cursor of the read-only listing. The listing catches up with the
+    // line a few times a second; the line and the cursor are shown at once
+    // when the run stops.
+    const int block = line > 0 ? m_programView->BlockOfSourceLine(line) : -1;
+    if (m_running) {
+        m_programView->MarkLine(block, false, false);
+        if (!m_followListing.isActive())
+            m_followListing.start();
+    } else {
+        m_followListing.stop();
+        m_programView->MarkLine(block, true, true);
     }
-    m_programView->setExtraSelections(selections);
-    emit CurrentLineChanged(line);
+    if (changed)
+        emit CurrentLineChanged(line);
 }
 
 void SimulatorWindow::ShowWatch()
@@ -613,7 +630,7 @@ void SimulatorWindow::ShowTimeline()
     m_timelineSlider->setValue(nowMs);
     m_showingTimeline = false;
     m_timelineSlider->setEnabled(endMs > 0);
-    m_timelineLabel->setText(
+    m_timelineLabel->SetText(
         QStringLiteral("%1 / %2 秒").arg(nowMs / 1000.0, 0, 'f', 2).arg(endMs / 1000.0, 0, 'f', 2));
 }
 
@@ -623,7 +640,7 @@ void SimulatorWindow::ShowState()
     const Pose& pose = s.Body().GetPose();
     QString state =
         s.Ended() ? QStringLiteral("已结束") : (m_running ? QStringLiteral("运行中") : QStringLiteral("已停"));
-    m_timeLabel->setText(QStringLiteral("时间 %1 秒  %2\n位置 x=%3 y=%4 朝向 %5°")
+    m_timeLabel->SetText(QStringLiteral("时间 %1 秒  %2\n位置 x=%3 y=%4 朝向 %5°")
                              .arg(s.NowUs() / 1e6, 0, 'f', 2)
                              .arg(state)
                              .arg(pose.x, 0, 'f', 0)
@@ -635,12 +652,6 @@ void SimulatorWindow::ShowState()
     QString adc;
     for (int i = 0; i < kAdcCount; ++i)
         adc += QStringLiteral(" %1").arg(s.ReadAdc(i));
-    m_sensorLabel->setText(QStringLiteral("开关 pc0..pc4:%1\n模拟 adc0..adc7:%2\n端口 pina..pind: %3 %4 %5 %6")
-                               .arg(switches, adc)
-                               .arg(s.ReadPin(0))
-                               .arg(s.ReadPin(1))
-                               .arg(s.ReadPin(2))
-                               .arg(s.ReadPin(3)));
     const Outputs& out = s.GetOutputs();
     QString leds;
     for (int i = 0; i < 3; ++i)
@@ -648,7 +659,7 @@ void SimulatorWindow::ShowState()
     QString servos;
     for (int i = 0; i < kServoCount; ++i)
         servos += QStringLiteral(" %1°").arg(out.servoDeg[i], 0, 'f', 0);
-    m_outputLabel->setText(QStringLiteral("电机 %1, %2   LED %3\n舵机%4 (速度 %5)")
+    m_outputLabel->SetText(QStringLiteral("电机 %1, %2   LED %3\n舵机%4 (速度 %5)")
                                .arg(s.Body().LeftMotor())
                                .arg(s.Body().RightMotor())
                                .arg(leds, servos)
@@ -658,8 +669,15 @@ void SimulatorWindow::ShowState()
         if (const std::optional<int> value = s.ManualInput(i))
             manual += QStringLiteral(" %1=%2").arg(ManualInputName(i)).arg(*value);
     }
+    QString sensors = QStringLiteral("开关 pc0..pc4:%1\n模拟 adc0..adc7:%2\n端口 pina..pind: %3 %4 %5 %6")
+                          .arg(switches, adc)
+                          .arg(s.ReadPin(0))
+                          .arg(s.ReadPin(1))
+                          .arg(s.ReadPin(2))
+                          .arg(s.ReadPin(3));
     if (!manual.isEmpty())
-        m_sensorLabel->setText(m_sensorLabel->text() + QStringLiteral("\n手动设定:") + manual);
+        sensors += QStringLiteral("\n手动设定:") + manual;
+    m_sensorLabel->SetText(sensors);
     // Standing at a breakpoint, the line to look at is the one about to
     // run, where the user asked to stop, not the one before it.
     ShowLine(s.AtBreakpoint() && !m_running ? s.NextLine() : s.CurrentLine());

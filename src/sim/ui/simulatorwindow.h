@@ -26,6 +26,7 @@ namespace talvex::sim {
 
 class ArenaView;
 class ListingView;
+class SteadyLabel;
 class TonePlayer;
 
 // The simulator window "仿真": the arena with the robot, the program with its
@@ -153,6 +154,9 @@ class SimulatorWindow : public QWidget {
     bool m_running = false;
     int m_speed = 1;
     QTimer m_timer;
+    // While a program runs the listing catches up with the running line
+    // this often instead of every frame.
+    QTimer m_followListing;
     QElapsedTimer m_clock;
     int m_shownLine = -1;
 
@@ -173,14 +177,14 @@ class SimulatorWindow : public QWidget {
     QPushButton* m_setInputButton = nullptr;
     QPushButton* m_clearInputButton = nullptr;
     QSlider* m_timelineSlider = nullptr;
-    QLabel* m_timelineLabel = nullptr;
+    SteadyLabel* m_timelineLabel = nullptr;
     bool m_showingTimeline = false; // the slider is being set, not moved
-    QLabel* m_timeLabel = nullptr;
-    QLabel* m_sensorLabel = nullptr;
-    QLabel* m_outputLabel = nullptr;
-    QLabel* m_voiceLabel = nullptr;
-    QLabel* m_noteLabel = nullptr;
-    QLabel* m_messageLabel = nullptr;
+    SteadyLabel* m_timeLabel = nullptr;
+    SteadyLabel* m_sensorLabel = nullptr;
+    SteadyLabel* m_outputLabel = nullptr;
+    SteadyLabel* m_voiceLabel = nullptr;
+    SteadyLabel* m_noteLabel = nullptr;
+    SteadyLabel* m_messageLabel = nullptr;
 };
 
 } // namespace talvex::sim

@@ -100,8 +100,13 @@ TEST_F(SimulatorWindowTest, TheCurrentLineAndTheStateAreShown)
     m_window.Start();
     Frames(45); // the note ends at 500 ms; wait(100) runs until 1.5 s
     auto* program = m_window.findChild<QPlainTextEdit*>(QStringLiteral("ProgramView"));
+    ASSERT_EQ(program->extraSelections().size(), 1);
+    EXPECT_EQ(program->extraSelections().at(0).cursor.blockNumber() + 1, 6);
+    // The text cursor stays while the run goes on and comes to the line
+    // when the run stops.
+    EXPECT_EQ(program->textCursor().blockNumber(), 0);
+    m_window.Pause();
     EXPECT_EQ(program->textCursor().blockNumber() + 1, 6);
-    EXPECT_EQ(program->extraSelections().size(), 1);
     EXPECT_NE(m_window.findChild<QLabel*>(QStringLiteral("VoiceLabel"))->text().indexOf(QStringLiteral("你好")), -1);
     EXPECT_NE(m_window.findChild<QLabel*>(QStringLiteral("NoteLabel"))->text().indexOf(QStringLiteral("84")), -1);
     EXPECT_NE(m_window.findChild<QLabel*>(QStringLiteral("OutputLabel"))->text().indexOf(QStringLiteral("180°")), -1);
