@@ -38,9 +38,10 @@ namespace {
 
 // How often the views catch up with a running program.
 constexpr int kFollowMs = 150;
-// The canvas catches up this long after the code view, in the next frame:
-// one frame that scrolled both would do the work of two.
-constexpr int kCanvasLagMs = 10;
+// The canvas catches up this long after the code view, in the next frame,
+// and the simulator's listing as long after the canvas: one frame that
+// scrolled two of them would do the work of two.
+constexpr int kNextViewLagMs = 10;
 
 // The simulator's map numbers blocks by anything that tells them apart.
 std::vector<int> NumberedBlocks(const std::vector<ObjectId>& blockOfLine)
@@ -66,16 +67,30 @@ RunMarks::RunMarks(TForm1& form1)
       m_breakpointMarks(new CanvasMarks(*form1.dxFlowChart1(), CanvasMarks::Look::Breakpoint))
 {
     setObjectName(QStringLiteral("RunMarks"));
-    m_follow.setSingleShot(true);
+    // The catch-ups come round every kFollowMs from each start while the
+    // program runs, each view in a frame of its own.
     m_follow.setInterval(kFollowMs);
     connect(&m_follow, &QTimer::timeout, this, [this] {
+        if (!m_window || !m_window->Running()) {
+            m_follow.stop();
+            return;
+        }
         if (m_codeView)
             m_codeView->ScrollToLine(m_codeView->RunningLine());
         m_followCanvas.start();
     });
     m_followCanvas.setSingleShot(true);
-    m_followCanvas.setInterval(kCanvasLagMs);
-    connect(&m_followCanvas, &QTimer::timeout, this, &RunMarks::FollowRunningBlock);
+    m_followCanvas.setInterval(kNextViewLagMs);
+    connect(&m_followCanvas, &QTimer::timeout, this, [this] {
+        FollowRunningBlock();
+        m_followListing.start();
+    });
+    m_followListing.setSingleShot(true);
+    m_followListing.setInterval(kNextViewLagMs);
+    connect(&m_followListing, &QTimer::timeout, this, [this] {
+        if (m_window)
+            m_window->CatchUpListing();
+    });
     auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
     breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
     breakpoint->setToolTip(QStringLiteral("设置/清除断点: 选中的模块, 或代码窗口中光标所在的行 (F8)"));
@@ -121,6 +136,7 @@ sim::SimulatorWindow& RunMarks::Window()
     // instead of leaving it a window of its own.
     m_window = new sim::SimulatorWindow;
     m_window->SetProjectFile([this] { return m_form1.CurrentFileName(); });
+    m_window->DriveListingCatchUps();
     const QSize size = m_window->size();
     m_dock->setWidget(m_window);
     m_form1.addDockWidget(Qt::RightDockWidgetArea, m_dock);
@@ -183,8 +199,9 @@ void RunMarks::ShowRunningLine(int codeViewLine)
     // While the program runs, following it is what costs (each scroll lays
     // out and paints whole views anew), and at x16 no eye follows a view
     // jumping every frame: the views catch up a few times a second, the
-    // code view first and the canvas in the frame after. A step, a pause, a
-    // breakpoint and the timeline show the line at once.
+    // code view first, the canvas in the frame after and the simulator's
+    // listing in the frame after that. A step, a pause, a breakpoint and
+    // the timeline show the line at once (the simulator its listing's).
     if (m_window && m_window->Running()) {
         if (!m_follow.isActive())
             m_follow.start();
@@ -192,6 +209,7 @@ void RunMarks::ShowRunningLine(int codeViewLine)
     }
     m_follow.stop();
     m_followCanvas.stop();
+    m_followListing.stop();
     if (m_codeView)
         m_codeView->ScrollToLine(m_codeView->RunningLine());
     FollowRunningBlock();

@@ -97,6 +97,7 @@ class RunMarks : public QObject {
     bool m_linesTextKept = false;
     QTimer m_follow;
     QTimer m_followCanvas;
+    QTimer m_followListing;
     sim::SimulatorWindow* m_window = nullptr;
     QDockWidget* m_dock = nullptr;
     QAction* m_dockAction = nullptr;

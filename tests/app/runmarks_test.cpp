@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <thread>
 
 #include "screengrab.h"
 
@@ -423,6 +427,61 @@ TEST_F(RunMarksTest, WhileRunningBothViewsCatchUpWithTheRunningBlock)
     EXPECT_TRUE(Window().Running());
     EXPECT_NE(canvas.verticalScrollBar()->value(), canvasTop);
     EXPECT_NE(Code().verticalScrollBar()->value(), codeTop);
+}
+
+// Each catch-up lays out and paints a page of its view: while the run
+// jumps pages a frame, the code view's, the canvas's and the simulator
+// listing's come in frames of their own, and each comes round again.
+TEST_F(RunMarksTest, WhileRunningNoTwoViewsCatchUpInOneFrame)
+{
+    std::vector<BlockData> blocks;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 10 == 9)
+            blocks.push_back({bkYanShi, NodeText(bkYanShi - kBlockKindBase, {{"wait", "10"}})});
+        else
+            blocks.push_back({bkBiaoDaShi, NodeText(bkBiaoDaShi - kBlockKindBase, {{"command", "a=a+1"}})});
+    }
+    m_form.CurrentDocument().LoadBlocks(blocks);
+    PressF9();
+    Window().SetSpeed(16);
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    auto* listing = Window().findChild<QPlainTextEdit*>(QStringLiteral("ProgramView"));
+    ASSERT_NE(listing, nullptr);
+    // Where the code view, the canvas and the listing stand.
+    auto places = [&] {
+        return std::array<QPoint, 3>{QPoint(0, Code().verticalScrollBar()->value()),
+                                     QPoint(canvas.horizontalScrollBar()->value(), canvas.verticalScrollBar()->value()),
+                                     QPoint(0, listing->verticalScrollBar()->value())};
+    };
+    std::array<int, 3> catchUps{};
+    Window().Start();
+    QApplication::processEvents();
+    // Frames 1/60 s apart as on screen, so that the catch-ups' timers fire
+    // as they do in use.
+    for (int frame = 0; frame < 100; ++frame) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::array<QPoint, 3> before = places();
+        Window().AdvanceFrame(16667);
+        QApplication::processEvents();
+        const std::array<QPoint, 3> after = places();
+        int moved = 0;
+        for (size_t view = 0; view < before.size(); ++view) {
+            moved += before[view] != after[view];
+            catchUps[view] += before[view] != after[view];
+        }
+        EXPECT_LE(moved, 1) << "frame " << frame;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::max<qint64>(0, 16667 - clock.nsecsElapsed() / 1000)));
+        if (!Window().Running()) {
+            Window().Reset();
+            Window().Start();
+            QApplication::processEvents();
+        }
+    }
+    EXPECT_GE(catchUps[0], 4);
+    EXPECT_GE(catchUps[1], 4);
+    EXPECT_GE(catchUps[2], 4);
 }
 
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)

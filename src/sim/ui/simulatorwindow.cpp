@@ -82,7 +82,7 @@ SimulatorWindow::SimulatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             m_followListing.stop();
             return;
         }
-        m_programView->MarkLine(m_programView->MarkedLine(), false, true);
+        CatchUpListing();
     });
     SelectArena(kDefaultArenaName);
     resize(1100, 700);
@@ -585,7 +585,7 @@ void SimulatorWindow::ShowLine(int line)
     const int block = line > 0 ? m_programView->BlockOfSourceLine(line) : -1;
     if (m_running) {
         m_programView->MarkLine(block, false, false);
-        if (!m_followListing.isActive())
+        if (!m_listingDriven && !m_followListing.isActive())
             m_followListing.start();
     } else {
         m_followListing.stop();
@@ -593,6 +593,18 @@ void SimulatorWindow::ShowLine(int line)
     }
     if (changed)
         emit CurrentLineChanged(line);
+}
+
+void SimulatorWindow::DriveListingCatchUps()
+{
+    m_listingDriven = true;
+    m_followListing.stop();
+}
+
+void SimulatorWindow::CatchUpListing()
+{
+    if (m_running)
+        m_programView->MarkLine(m_programView->MarkedLine(), false, true);
 }
 
 void SimulatorWindow::ShowWatch()

@@ -91,6 +91,13 @@ class SimulatorWindow : public QWidget {
     void AdvanceFrame(int64_t realUs);
     const std::set<int>& Breakpoints() const { return m_breakpoints; }
     int ShownLine() const { return m_shownLine; }
+    // While a program runs the listing catches up with the running line on
+    // a timer of its own, unless whoever shows the run beside other views
+    // drives its catch-ups (CatchUpListing), so that they never land in the
+    // frame of another view's.
+    void DriveListingCatchUps();
+    // Scrolls the listing to the running line while the program runs.
+    void CatchUpListing();
 
   public slots:
     // Breakpoints by the code view's lines; kept across runs and programs.
@@ -157,6 +164,7 @@ class SimulatorWindow : public QWidget {
     // While a program runs the listing catches up with the running line
     // this often instead of every frame.
     QTimer m_followListing;
+    bool m_listingDriven = false; // DriveListingCatchUps
     QElapsedTimer m_clock;
     int m_shownLine = -1;
 
