@@ -114,12 +114,20 @@ void BM_RepaintVisibleCanvas(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintVisibleCanvas)->Unit(benchmark::kMillisecond);
 
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_MemoryPerBlock(benchmark::State& state)
 {
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        // Large arrays may come from their own mappings instead of the heap,
+        // depending on what earlier work freed: both count.
+        const size_t before = HeapInUse();
         auto f = std::make_unique<LargeFlowchart>();
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = HeapInUse();
         state.counters["bytes_per_block"] = static_cast<double>(after - before) / static_cast<double>(kBlocks);
         state.PauseTiming();
         f.reset();
