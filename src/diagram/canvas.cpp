@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 namespace talvex {
 
@@ -33,30 +34,50 @@ template <class T> std::unique_ptr<T> TakeFromBack(std::vector<std::unique_ptr<T
 }
 
 // The fonts objects have been given, each held once for good: a column
-// shows two or three among tens of thousands of objects.
-const FcFont* SharedFont(const FcFont& font)
-{
-    static std::mutex guard;
-    static std::deque<FcFont> fonts(1); // the default font first
-    const std::lock_guard<std::mutex> lock(guard);
-    for (const FcFont& known : fonts)
-        if (known.name == font.name && known.height == font.height && known.bold == font.bold &&
-            known.color == font.color)
-            return &known;
-    return &fonts.emplace_back(font);
-}
+// shows two or three among tens of thousands of objects. An entry is written
+// before its index is handed out and never changes, so reading one needs no
+// lock; only our own code names fonts, and it names a handful.
+constexpr size_t kMaxFonts = 256;
+std::mutex fontGuard;
+std::deque<FcFont> fontStore;
+const FcFont* fontTable[kMaxFonts] = {};
 
 } // namespace
 
-FcObject::FcObject(CanvasModel* owner, ObjectId id) : m_owner(owner), m_id(id)
+const FcFont& FcObject::SharedFont(uint16_t index)
 {
-    static const FcFont* const defaultFont = SharedFont(FcFont{});
-    m_font = defaultFont;
+    static const FcFont defaultFont;
+    const FcFont* font = index < kMaxFonts ? fontTable[index] : nullptr;
+    return font ? *font : defaultFont;
 }
+
+uint16_t FcObject::ShareFont(const FcFont& font)
+{
+    const std::lock_guard<std::mutex> lock(fontGuard);
+    if (fontStore.empty())
+        fontTable[0] = &fontStore.emplace_back(); // the default font first
+    for (size_t i = 0; i < fontStore.size(); ++i) {
+        const FcFont& known = fontStore[i];
+        if (known.name == font.name && known.height == font.height && known.bold == font.bold &&
+            known.color == font.color)
+            return static_cast<uint16_t>(i);
+    }
+    if (fontStore.size() == kMaxFonts)
+        throw std::length_error("too many canvas fonts");
+    const size_t index = fontStore.size();
+    fontTable[index] = &fontStore.emplace_back(font);
+    return static_cast<uint16_t>(index);
+}
+
+FcObject::FcObject(CanvasModel* owner, ObjectId id) : m_owner(owner), m_id(static_cast<uint32_t>(id)) {}
+
+// Five objects a block: a few bytes more and the allocator rounds each up to
+// the next 16.
+static_assert(sizeof(void*) != 8 || sizeof(FcObject) <= 88, "a canvas object grew");
 
 FcObject::~FcObject()
 {
-    if (m_manyLinks)
+    if (m_linkCount == kManyLinks)
         delete m_moreLinks;
 }
 
@@ -104,20 +125,20 @@ void FcObject::RemoveChild(const FcObject* child)
 
 void FcObject::AddLinkEnd(FcConnection* connection)
 {
-    if (m_manyLinks) {
+    if (m_linkCount == kManyLinks) {
         m_moreLinks->push_back(connection);
     } else if (m_linkCount < 2) {
         m_fewLinks[m_linkCount++] = connection;
     } else {
         auto* all = new std::vector<FcConnection*>{m_fewLinks[0], m_fewLinks[1], connection};
         m_moreLinks = all;
-        m_manyLinks = true;
+        m_linkCount = kManyLinks;
     }
 }
 
 void FcObject::RemoveLinkEnd(const FcConnection* connection)
 {
-    if (m_manyLinks) {
+    if (m_linkCount == kManyLinks) {
         EraseFromBack(*m_moreLinks, connection);
         return;
     }
@@ -228,14 +249,13 @@ void FcObject::SetText(std::string text)
 
 void FcObject::SetFont(FcFont font)
 {
-    m_font = SharedFont(font);
+    m_font = ShareFont(font);
     Changed();
 }
 
 void FcObject::SetTextAlign(TTextAlign h, TTextAlign v)
 {
-    m_hAlign = static_cast<uint8_t>(h);
-    m_vAlign = static_cast<uint8_t>(v);
+    m_align = static_cast<uint8_t>(h | v << 4);
     Changed();
 }
 
@@ -319,6 +339,10 @@ void CanvasModel::NotifyChanged()
 
 FcObject* CanvasModel::AddShape(int32_t left, int32_t top, int32_t width, int32_t height, TShapeKind kind)
 {
+    // Ids stay within the 32 bits an object keeps: some four thousand million
+    // objects, more than any session makes.
+    if (m_lastId == UINT32_MAX)
+        throw std::length_error("canvas object ids used up");
     auto owned = std::unique_ptr<FcObject>(new FcObject(this, ++m_lastId));
     FcObject* object = owned.get();
     object->m_rect = {left, top, width, height};

@@ -102,10 +102,10 @@ class FcObject {
     void SetBevel(int edgeStyle, int borderFlags);
     const std::string& Text() const { return m_text ? *m_text : NoText(); } // GBK
     void SetText(std::string text);
-    const FcFont& Font() const { return *m_font; }
+    const FcFont& Font() const { return SharedFont(m_font); }
     void SetFont(FcFont font);
-    TTextAlign HAlign() const { return static_cast<TTextAlign>(m_hAlign); }
-    TTextAlign VAlign() const { return static_cast<TTextAlign>(m_vAlign); }
+    TTextAlign HAlign() const { return static_cast<TTextAlign>(m_align & 0x0f); }
+    TTextAlign VAlign() const { return static_cast<TTextAlign>(m_align >> 4); }
     void SetTextAlign(TTextAlign h, TTextAlign v);
 
     int ChildCount() const;
@@ -117,7 +117,8 @@ class FcObject {
     CanvasModel* Owner() const { return m_owner; }
     FcLinks Links() const
     {
-        return m_manyLinks ? FcLinks(m_moreLinks->data(), m_moreLinks->size()) : FcLinks(m_fewLinks, m_linkCount);
+        return m_linkCount == kManyLinks ? FcLinks(m_moreLinks->data(), m_moreLinks->size())
+                                         : FcLinks(m_fewLinks, m_linkCount);
     }
 
     // Link point n (0..15), numbered clockwise from the top-left corner.
@@ -134,6 +135,9 @@ class FcObject {
     void Changed();
     void GeometryChanged();
     static const std::string& NoText();
+    // The font held under an index: fonts are few and kept for good.
+    static const FcFont& SharedFont(uint16_t index);
+    static uint16_t ShareFont(const FcFont& font);
     void AddLinkEnd(FcConnection* connection);
     void RemoveLinkEnd(const FcConnection* connection);
     void AppendChild(FcObject* child);
@@ -142,12 +146,16 @@ class FcObject {
     // A large flowchart has five objects a block, most without text, children
     // or more than two links, so none of these costs an allocation of its
     // own until it is there; the small fields are packed and the font, which
-    // whole columns share, is held once for all.
+    // whole columns share, is held once for all and named by its index. The
+    // id is kept in 32 bits: a canvas makes far fewer objects in a session.
+    // 88 bytes in all, which the allocator takes as they are.
     CanvasModel* m_owner;
-    ObjectId m_id;
+    uint32_t m_id;
+    uint16_t m_font = 0;
+    bool m_selected = false;
+    uint8_t m_tag = 0;
     FcRect m_rect;
     std::unique_ptr<std::string> m_text; // none: empty
-    const FcFont* m_font = nullptr;
     FcObject* m_parent = nullptr;
     FcObject* m_firstChild = nullptr;
     FcObject* m_nextSibling = nullptr;
@@ -156,16 +164,14 @@ class FcObject {
         FcConnection* m_fewLinks[2] = {nullptr, nullptr};
         std::vector<FcConnection*>* m_moreLinks;
     };
-    uint8_t m_linkCount = 0; // of m_fewLinks
-    bool m_manyLinks = false;
+    // Links in m_fewLinks, or kManyLinks while m_moreLinks holds them.
+    static constexpr uint8_t kManyLinks = 0xff;
+    uint8_t m_linkCount = 0;
     uint8_t m_edgeStyle = 0;
     uint8_t m_borderFlags = 0;
     Rgb m_fill;
     uint8_t m_shape = skNone;
-    uint8_t m_hAlign = taNear;
-    uint8_t m_vAlign = taNear;
-    bool m_selected = false;
-    uint8_t m_tag = 0;
+    uint8_t m_align = taNear | taNear << 4; // horizontal, vertical << 4
 };
 
 class FcConnection {
