@@ -1,6 +1,7 @@
 #include "nodetext.h"
 #include "project/filebytes.h"
 #include "text/gbk.h"
+#include "toolstart.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,7 +22,8 @@ class TalvexcCheck : public ::testing::Test {
     CheckRun Check(const QStringList& files)
     {
         QProcess process;
-        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), QStringList{"check"} + files);
+        EXPECT_TRUE(testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"),
+                                       QStringList{"check"} + files));
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return {process.exitCode(), process.readAllStandardOutput().toStdString()};

@@ -9,6 +9,7 @@
 #include "project/loader.h"
 #include "project/projectfile.h"
 #include "text/gbk.h"
+#include "toolstart.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,16 +38,9 @@ class TalvexcTest : public ::testing::Test {
     {
         QProcess process;
         ToolRun run;
-        // Wine on a busy machine now and then fails a CreateProcess that works
-        // when asked again; a start that keeps failing is still a failure.
-        for (int attempt = 1;; ++attempt) {
-            process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
-            if (process.waitForStarted())
-                break;
-            if (attempt == 3 || process.error() != QProcess::FailedToStart) {
-                ADD_FAILURE() << "talvexc did not start: " << process.errorString().toStdString();
-                return run;
-            }
+        if (!testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args)) {
+            ADD_FAILURE() << "talvexc did not start: " << process.errorString().toStdString();
+            return run;
         }
         run.finished = process.waitForFinished(timeoutMs);
         if (!run.finished) {
@@ -274,7 +268,7 @@ TEST_F(TalvexcTest, FailedWritesToStandardOutputFail)
         SCOPED_TRACE(args.join(' ').toStdString());
         QProcess process;
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
-        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
+        ASSERT_TRUE(testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args));
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 1);
@@ -337,7 +331,8 @@ TEST_F(TalvexcTest, HelpIsChineseWithOptionNamesAsTyped)
             continue; // the virtual robot needs a pseudo-terminal: Linux only
 #endif
         QProcess process;
-        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/") + QLatin1String(c.tool), {QStringLiteral("--help")});
+        ASSERT_TRUE(testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/") + QLatin1String(c.tool),
+                                       {QStringLiteral("--help")}));
         ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0);
         const std::string out = process.readAllStandardOutput().toStdString();

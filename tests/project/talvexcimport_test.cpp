@@ -8,6 +8,7 @@
 #include "project/filebytes.h"
 #include "project/projectfile.h"
 #include "text/gbk.h"
+#include "toolstart.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ struct ToolRun {
 ToolRun Talvexc(const QStringList& args)
 {
     QProcess process;
-    process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args);
+    EXPECT_TRUE(testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), args));
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),

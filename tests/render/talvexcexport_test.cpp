@@ -3,6 +3,7 @@
 #include "diagram/flowlist.h"
 #include "project/projectfile.h"
 #include "render/flowchartexport.h"
+#include "toolstart.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -38,8 +39,9 @@ class TalvexcExportTest : public ::testing::Test {
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"), QStringList{QStringLiteral("export")} + args);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        if (!testing::StartTool(process, QStringLiteral(TALVEX_BINARY_DIR "/tools/talvexc"),
+                                QStringList{QStringLiteral("export")} + args) ||
+            !process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
             return -1;
         if (err)
             *err = process.readAllStandardError();
