@@ -89,7 +89,7 @@ CodeView::CodeView(QWidget* parent)
     m_release.setInterval(0);
     connect(&m_release, &QTimer::timeout, this, &CodeView::ReleaseGlyphs);
     // A changed text has other lines under the numbers kept.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { m_keptLines.clear(); });
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_keptLines.Forget(); });
 }
 
 CodeView::~CodeView() = default;
@@ -305,7 +305,7 @@ void CodeView::ScrollToLine(int line)
     // A jump of a view or more repaints the whole view. The lines it shows
     // keep the glyphs their layout shapes, so that painting them does not
     // shape them again; the lines kept before go once the view is painted.
-    KeepGlyphs(top, top + shown + 1);
+    m_keptLines.Keep(*document(), top, top + shown + 1);
     m_release.start();
     // With the view's updates off, the text edit takes the new top line as
     // it is instead of measuring the distance to it, which would lay out the
@@ -317,36 +317,9 @@ void CodeView::ScrollToLine(int line)
     m_gutter->update();
 }
 
-void CodeView::KeepGlyphs(int from, int to)
-{
-    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() < to;
-         block = block.next()) {
-        QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() == 0 && m_keptLines.insert(block.blockNumber()).second)
-            layout->setCacheEnabled(true);
-    }
-}
-
 void CodeView::ReleaseGlyphs()
 {
-    const int first = firstVisibleBlock().blockNumber();
-    const int shown = RowsShown();
-    for (auto it = m_keptLines.begin(); it != m_keptLines.end();) {
-        if (*it >= first - shown && *it <= first + 2 * shown) {
-            ++it;
-            continue;
-        }
-        const QTextBlock block = document()->findBlockByNumber(*it);
-        it = m_keptLines.erase(it);
-        QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
-        if (!layout)
-            continue;
-        // A pass that makes no lines frees what the layout kept; the line
-        // is laid out anew when it is shown again.
-        layout->setCacheEnabled(false);
-        layout->beginLayout();
-        layout->endLayout();
-    }
+    m_keptLines.Release(*document(), firstVisibleBlock().blockNumber(), RowsShown());
 }
 
 void CodeView::SetBreakpointLines(std::set<int> lines)

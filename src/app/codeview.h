@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/keptglyphs.h"
+
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -62,8 +64,6 @@ class CodeView : public QPlainTextEdit {
     bool InSight(int line) const;
     // The running line's row as an extra selection, while it is in sight.
     void ShowRunningRow();
-    // Lines (0-based, to excluded) laid out from now on keep their glyphs.
-    void KeepGlyphs(int from, int to);
     // Frees the glyphs kept for lines out of sight.
     void ReleaseGlyphs();
 
@@ -74,9 +74,9 @@ class CodeView : public QPlainTextEdit {
     // The line whose row the extra selection marks, 0 for none.
     int m_selectedRow = 0;
     std::set<int> m_breakpointLines;
-    // Lines (0-based) whose layouts keep their glyphs, and the pass that
-    // frees them once they are out of sight.
-    std::set<int> m_keptLines;
+    // Lines whose layouts keep their glyphs, and the pass that frees them
+    // once they are out of sight.
+    KeptGlyphs m_keptLines;
     QTimer m_release;
 };
 

@@ -68,7 +68,7 @@ void ListingView::SetListing(const QString& text, std::vector<int> sourceLines)
 {
     m_sourceLines = std::move(sourceLines);
     setPlainText(text);
-    m_keptLines.clear();
+    m_keptLines.Forget();
     m_markedBlock = -1;
     m_scrolledTo = -1;
     m_selectedBlock = -1;
@@ -183,7 +183,7 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
             // line as it is instead of measuring the distance to it, which
             // would lay out up to two views' worth of lines between the old
             // and the new top; the view is painted anew all the same.
-            KeepGlyphs(top, top + shown + 1);
+            m_keptLines.Keep(*document(), top, top + shown + 1);
             m_release.start();
             viewport()->setUpdatesEnabled(false);
             verticalScrollBar()->setValue(top);
@@ -220,36 +220,9 @@ int ListingView::RowsShown() const
     return std::max(1, viewport()->height() / std::max(1, fontMetrics().height()));
 }
 
-void ListingView::KeepGlyphs(int from, int to)
-{
-    for (QTextBlock block = document()->findBlockByNumber(from); block.isValid() && block.blockNumber() < to;
-         block = block.next()) {
-        QTextLayout* layout = block.layout();
-        if (layout && layout->lineCount() == 0 && m_keptLines.insert(block.blockNumber()).second)
-            layout->setCacheEnabled(true);
-    }
-}
-
 void ListingView::ReleaseGlyphs()
 {
-    const int first = firstVisibleBlock().blockNumber();
-    const int shown = RowsShown();
-    for (auto it = m_keptLines.begin(); it != m_keptLines.end();) {
-        if (*it >= first - shown && *it <= first + 2 * shown) {
-            ++it;
-            continue;
-        }
-        const QTextBlock block = document()->findBlockByNumber(*it);
-        it = m_keptLines.erase(it);
-        QTextLayout* layout = block.isValid() ? block.layout() : nullptr;
-        if (!layout)
-            continue;
-        // A pass that makes no lines frees what the layout kept; the line
-        // is laid out anew when it is shown again.
-        layout->setCacheEnabled(false);
-        layout->beginLayout();
-        layout->endLayout();
-    }
+    m_keptLines.Release(*document(), firstVisibleBlock().blockNumber(), RowsShown());
 }
 
 qreal ListingView::RowTop(int blockNumber) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/keptglyphs.h"
+
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -56,10 +58,7 @@ class ListingView : public QPlainTextEdit {
     int TopToShow(int blockNumber) const;
     void SetMarkSelection(int blockNumber);
     int RowsShown() const;
-    // The lines a jump shows keep the glyphs their layout shapes, so that
-    // painting them does not shape them again; they are freed once the
-    // view has moved on.
-    void KeepGlyphs(int from, int to);
+    // Frees the glyphs kept for lines out of sight.
     void ReleaseGlyphs();
 
     QWidget* m_gutter = nullptr;
@@ -70,7 +69,9 @@ class ListingView : public QPlainTextEdit {
     int m_scrolledTo = -1;
     // The block the extra selection marks (-1: none).
     int m_selectedBlock = -1;
-    std::set<int> m_keptLines;
+    // The lines a jump shows keep the glyphs their layout shapes, so that
+    // painting them does not shape them again.
+    KeptGlyphs m_keptLines;
     QTimer m_release;
 };
 
