@@ -84,24 +84,6 @@ const std::string& EmptyProject()
     return bytes;
 }
 
-// The bytes AppendXmlElement writes for element at that indent.
-size_t WrittenSize(const XmlElement& element, size_t indent)
-{
-    size_t size = indent + 1 + element.name.size();
-    for (const auto& [name, value] : element.attributes)
-        size += name.size() + value.size() + 4;
-    if (!element.children.empty()) {
-        size += 3 + indent + 2 + element.name.size() + 3;
-        for (const XmlElement& child : element.children)
-            size += WrittenSize(child, indent + 2);
-    } else if (!element.text.empty()) {
-        size += 1 + element.text.size() + 2 + element.name.size() + 3;
-    } else {
-        size += 4;
-    }
-    return size;
-}
-
 // Takes piece off the front of text when text starts with it.
 bool Take(std::string_view& text, std::string_view piece)
 {
@@ -220,7 +202,7 @@ SavedProject SavedProject::OfDocument(const XmlElement& document, const std::vec
     saved.m_records.reserve(count + 1);
     saved.m_textStarts.reserve(count + 1);
     saved.m_known.assign(count, false);
-    saved.m_bytes.reserve(XmlDeclarationLine().size() + WrittenSize(document, 0));
+    saved.m_bytes.reserve(XmlDeclarationLine().size() + XmlWrittenSize(document, 0));
     size_t textBytes = 0;
     for (size_t i = 0; i < std::min(count, nodeTexts.size()); ++i)
         textBytes += nodeTexts[i].size();

@@ -39,25 +39,6 @@ void AppendAttributes(std::string& out, const XmlElement& element)
     }
 }
 
-// The bytes AppendXmlElement writes for element at that indent, so that a
-// large document is written into one allocation.
-size_t WrittenSize(const XmlElement& element, size_t indent)
-{
-    size_t size = indent + 1 + element.name.size();
-    for (const auto& [name, value] : element.attributes)
-        size += name.size() + value.size() + 4;
-    if (!element.children.empty()) {
-        size += 3 + indent + 2 + element.name.size() + 3;
-        for (const XmlElement& child : element.children)
-            size += WrittenSize(child, indent + 2);
-    } else if (!element.text.empty()) {
-        size += 1 + element.text.size() + 2 + element.name.size() + 3;
-    } else {
-        size += 4;
-    }
-    return size;
-}
-
 const char* StatusText(pugi::xml_parse_status status)
 {
     switch (status) {
@@ -186,10 +167,27 @@ void AppendXmlElement(std::string& out, const XmlElement& element, std::string& 
     }
 }
 
+size_t XmlWrittenSize(const XmlElement& element, size_t indent)
+{
+    size_t size = indent + 1 + element.name.size();
+    for (const auto& [name, value] : element.attributes)
+        size += name.size() + value.size() + 4;
+    if (!element.children.empty()) {
+        size += 3 + indent + 2 + element.name.size() + 3;
+        for (const XmlElement& child : element.children)
+            size += XmlWrittenSize(child, indent + 2);
+    } else if (!element.text.empty()) {
+        size += 1 + element.text.size() + 2 + element.name.size() + 3;
+    } else {
+        size += 4;
+    }
+    return size;
+}
+
 std::string WriteXmlText(const XmlElement& root)
 {
     std::string out;
-    out.reserve(XmlDeclarationLine().size() + WrittenSize(root, 0));
+    out.reserve(XmlDeclarationLine().size() + XmlWrittenSize(root, 0));
     out += XmlDeclarationLine();
     std::string indent;
     AppendXmlElement(out, root, indent);

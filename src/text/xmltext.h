@@ -34,6 +34,9 @@ constexpr int kMaxXmlDepth = 256;
 std::string WriteXmlText(const XmlElement& root);
 // The element rule alone, appended to out (used for documents without a root).
 void AppendXmlElement(std::string& out, const XmlElement& element, std::string& indent);
+// The bytes AppendXmlElement writes for element at that indent, so that a
+// large document is written into one allocation.
+size_t XmlWrittenSize(const XmlElement& element, size_t indent);
 // The declaration line with its CR LF; also what an empty document serialises to.
 const std::string& XmlDeclarationLine();
 
