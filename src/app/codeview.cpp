@@ -1,6 +1,7 @@
 #include "app/codeview.h"
 
 #include "app/programhighlighter.h"
+#include "sim/ui/topline.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace talvex {
@@ -297,24 +297,7 @@ void CodeView::ScrollToLine(int line)
     const int shown = RowsShown();
     if (line - 1 >= first && line - 1 < first + shown - 1)
         return;
-    const int top = std::max(0, line - 1 - shown / 3);
-    if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
-        verticalScrollBar()->setValue(top);
-        return;
-    }
-    // A jump of a view or more repaints the whole view. The lines it shows
-    // keep the glyphs their layout shapes, so that painting them does not
-    // shape them again; the lines kept before go once the view is painted.
-    m_keptLines.Keep(*document(), top, top + shown + 1);
-    m_release.start();
-    // With the view's updates off, the text edit takes the new top line as
-    // it is instead of measuring the distance to it, which would lay out the
-    // lines up to two views' worth between the old and the new top.
-    viewport()->setUpdatesEnabled(false);
-    verticalScrollBar()->setValue(top);
-    viewport()->setUpdatesEnabled(true);
-    viewport()->update();
-    m_gutter->update();
+    ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, std::max(0, line - 1 - shown / 3), shown);
 }
 
 void CodeView::ReleaseGlyphs()

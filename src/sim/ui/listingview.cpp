@@ -1,5 +1,7 @@
 #include "sim/ui/listingview.h"
 
+#include "sim/ui/topline.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -176,21 +178,7 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
         SetMarkSelection(-1);
         const int first = firstVisibleBlock().blockNumber();
         const int shown = RowsShown();
-        if (std::abs(top - first) < shown || !viewport()->updatesEnabled()) {
-            verticalScrollBar()->setValue(top);
-        } else {
-            // With the view's updates off, the text edit takes the new top
-            // line as it is instead of measuring the distance to it, which
-            // would lay out up to two views' worth of lines between the old
-            // and the new top; the view is painted anew all the same.
-            m_keptLines.Keep(*document(), top, top + shown + 1);
-            m_release.start();
-            viewport()->setUpdatesEnabled(false);
-            verticalScrollBar()->setValue(top);
-            viewport()->setUpdatesEnabled(true);
-            viewport()->update();
-            m_gutter->update();
-        }
+        ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, top, shown);
     }
     SetMarkSelection(m_markedBlock);
     if (moveCursor && textCursor().block() != block)

@@ -1,0 +1,32 @@
+#include "sim/ui/topline.h"
+
+#include "render/keptglyphs.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace talvex {
+
+void ScrollToTopLine(QPlainTextEdit& view, QWidget& gutter, KeptGlyphs& kept, QTimer& release, int first, int top,
+                     int shown)
+{
+    QWidget* viewport = view.viewport();
+    if (std::abs(top - first) < shown || !viewport->updatesEnabled()) {
+        view.verticalScrollBar()->setValue(top);
+        return;
+    }
+    kept.Keep(*view.document(), top, top + shown + 1);
+    release.start();
+    // With the view's updates off, the text edit takes the new top line as
+    // it is.
+    viewport->setUpdatesEnabled(false);
+    view.verticalScrollBar()->setValue(top);
+    viewport->setUpdatesEnabled(true);
+    viewport->update();
+    gutter.update();
+}
+
+} // namespace talvex
