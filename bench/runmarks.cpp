@@ -9,7 +9,10 @@
 // scroll_cpu_ms the mean of the scrolling frames, scroll_max_ms and
 // scroll_max_cpu_ms the slowest of them. Processor time is the one to judge
 // by on a machine shared with other work; cpu_ms is the mean frame's, of
-// this thread alone. Frames come 1/60 s apart, as on screen.
+// this thread alone, p99_cpu_ms the frame slower than 99 in 100 and
+// over_4ms the number of frames over the goal, which a single frame that
+// the machine stole time from does not move much. Frames come 1/60 s apart,
+// as on screen.
 
 #include "app/runmarks.h"
 #include "app/canvasmarks.h"
@@ -119,6 +122,8 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
     };
     FrameTimes all;
     FrameTimes scrolls;
+    std::vector<int64_t> frameCpuNs;
+    frameCpuNs.reserve(kFrames);
     QElapsedTimer frame;
     int64_t moves = 0;
     ObjectId last = kNoObject;
@@ -135,6 +140,7 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         const int64_t wall = frame.nsecsElapsed();
         const int64_t cpu = ThreadCpuNs() - cpuStart;
         all.Add(wall, cpu);
+        frameCpuNs.push_back(cpu);
         if (!(place() == before))
             scrolls.Add(wall, cpu);
         // The rest of the frame passes as it does on screen: the views catch
@@ -166,6 +172,11 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
     state.counters["cpu_ms"] = all.MeanCpuMs();
     state.counters["max_ms"] = static_cast<double>(all.maxWallNs) / 1e6;
     state.counters["max_cpu_ms"] = static_cast<double>(all.maxCpuNs) / 1e6;
+    std::sort(frameCpuNs.begin(), frameCpuNs.end());
+    state.counters["p99_cpu_ms"] =
+        frameCpuNs.empty() ? 0 : static_cast<double>(frameCpuNs[frameCpuNs.size() * 99 / 100]) / 1e6;
+    state.counters["over_4ms"] = static_cast<double>(
+        frameCpuNs.end() - std::upper_bound(frameCpuNs.begin(), frameCpuNs.end(), int64_t{4000000}));
     state.counters["scrolls"] = static_cast<double>(scrolls.count);
     state.counters["scroll_ms"] = scrolls.MeanWallMs();
     state.counters["scroll_cpu_ms"] = scrolls.MeanCpuMs();

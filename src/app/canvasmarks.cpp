@@ -31,11 +31,11 @@ CanvasMarks::CanvasMarks(TdxFlowChart& canvas, Look look) : QWidget(canvas.viewp
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     canvas.viewport()->installEventFilter(this);
-    // Scrolling may move the viewport's children with its contents.
+    // The marks stand over their blocks wherever the view or the blocks go.
     connect(canvas.horizontalScrollBar(), &QScrollBar::valueChanged, this, &CanvasMarks::FollowViewport);
     connect(canvas.verticalScrollBar(), &QScrollBar::valueChanged, this, &CanvasMarks::FollowViewport);
     connect(&canvas, &TdxFlowChart::zoomChanged, this, &CanvasMarks::FollowViewport);
-    FollowViewport();
+    connect(&canvas, &TdxFlowChart::diagramChanged, this, &CanvasMarks::FollowViewport);
     hide();
 }
 
@@ -43,19 +43,8 @@ void CanvasMarks::SetMarked(std::vector<ObjectId> blocks)
 {
     if (blocks == m_marked)
         return;
-    // Only around the blocks that change, so that a mark moving block by
-    // block while a program runs does not repaint the whole canvas each time.
-    QRegion changed;
-    for (const std::vector<ObjectId>* list : {&m_marked, &blocks})
-        for (ObjectId id : *list)
-            changed += AroundInView(id);
-    const bool wasVisible = isVisible();
     m_marked = std::move(blocks);
-    setVisible(!m_marked.empty());
-    if (!wasVisible)
-        FollowViewport();
-    else
-        update(changed);
+    FollowViewport();
 }
 
 QRect CanvasMarks::AroundInView(ObjectId id) const
@@ -73,9 +62,20 @@ QRect CanvasMarks::AroundInView(ObjectId id) const
 
 void CanvasMarks::FollowViewport()
 {
-    setGeometry(m_canvas.viewport()->rect());
+    // Only as large as the marks in sight: a widget the size of the view
+    // would have the whole canvas painted again under it each time it came
+    // or went, as the running block's mark does at each start and end of a
+    // run. Moving it repaints where it was and where it goes.
+    QRect around;
+    for (ObjectId id : m_marked)
+        around |= AroundInView(id);
+    around &= m_canvas.viewport()->rect();
+    if (around != geometry())
+        setGeometry(around);
+    else
+        update();
+    setVisible(!m_marked.empty());
     raise();
-    update();
 }
 
 bool CanvasMarks::eventFilter(QObject* watched, QEvent* event)
@@ -91,7 +91,7 @@ void CanvasMarks::paintEvent(QPaintEvent*)
     // size around its block at every zoom.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-m_canvas.horizontalScrollBar()->value(), -m_canvas.verticalScrollBar()->value());
+    painter.translate(-pos() - QPoint(m_canvas.horizontalScrollBar()->value(), m_canvas.verticalScrollBar()->value()));
     painter.scale(m_canvas.Zoom() / 100.0, m_canvas.Zoom() / 100.0);
     switch (m_look) {
     case Look::Unpaired:

@@ -166,6 +166,7 @@ void TdxFlowChart::ScheduleRangeUpdate()
         [this] {
             if (m_rangeUpdatePending)
                 UpdateScrollRanges();
+            emit diagramChanged();
         },
         Qt::QueuedConnection);
 }

@@ -60,6 +60,9 @@ class TdxFlowChart : public QAbstractScrollArea, public CanvasObserver {
     // Up (-1) or Down (+1) pressed: the owner moves the selection along the column.
     void OnStepSelection(int step);
     void zoomChanged(int percent);
+    // The diagram changed; once after the event that changed it, however
+    // many of its objects changed.
+    void diagramChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

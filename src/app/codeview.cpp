@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace talvex {
 
@@ -89,7 +90,10 @@ CodeView::CodeView(QWidget* parent)
     m_release.setInterval(0);
     connect(&m_release, &QTimer::timeout, this, &CodeView::ReleaseGlyphs);
     // A changed text has other lines under the numbers kept.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { m_keptLines.Forget(); });
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        m_keptLines.Forget();
+        m_preparedTop = -1;
+    });
 }
 
 CodeView::~CodeView() = default;
@@ -287,17 +291,39 @@ void CodeView::UpdateGutterRow(int line)
                            static_cast<int>(std::ceil(row.bottom())) - static_cast<int>(std::floor(row.top())) + 1));
 }
 
-void CodeView::ScrollToLine(int line)
+int CodeView::TopToShow(int line) const
 {
     if (line < 1 || line > blockCount())
-        return;
+        return -1;
     // Without wrapping the scroll bar counts lines: keep a little of what
     // comes before the line in sight.
     const int first = firstVisibleBlock().blockNumber();
     const int shown = RowsShown();
     if (line - 1 >= first && line - 1 < first + shown - 1)
-        return;
-    ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, std::max(0, line - 1 - shown / 3), shown);
+        return -1;
+    return std::max(0, line - 1 - shown / 3);
+}
+
+void CodeView::ScrollToLine(int line)
+{
+    if (const int top = TopToShow(line); top >= 0)
+        ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, firstVisibleBlock().blockNumber(), top, RowsShown());
+}
+
+void CodeView::PrepareScrollToLine(int line)
+{
+    m_preparedTop = TopToShow(line);
+    m_preparedFrom = firstVisibleBlock().blockNumber();
+    if (m_preparedTop >= 0)
+        LayOutTopLine(*this, m_keptLines, m_preparedTop, RowsShown());
+}
+
+void CodeView::ScrollToPrepared()
+{
+    const int top = std::exchange(m_preparedTop, -1);
+    const int first = firstVisibleBlock().blockNumber();
+    if (top >= 0 && first == m_preparedFrom)
+        ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, top, RowsShown());
 }
 
 void CodeView::ReleaseGlyphs()

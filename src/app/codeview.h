@@ -29,6 +29,12 @@ class CodeView : public QPlainTextEdit {
     // Scrolls a line (1-based) into view when it is out of it, without
     // moving the cursor, so typing is never disturbed.
     void ScrollToLine(int line);
+    // A scroll to a line in two frames, so that neither both lays out and
+    // paints a page: the first lays out the lines ScrollToLine(line) would
+    // show, the second scrolls to them. Anything that scrolls or changes the
+    // text in between leaves the second nothing to do.
+    void PrepareScrollToLine(int line);
+    void ScrollToPrepared();
     int RunningLine() const { return m_runningLine; }
     // Lines with a breakpoint, shown as red dots in the gutter.
     void SetBreakpointLines(std::set<int> lines);
@@ -61,6 +67,9 @@ class CodeView : public QPlainTextEdit {
     // Repaints the gutter beside a line (1-based) when it is in sight.
     void UpdateGutterRow(int line);
     int RowsShown() const;
+    // The top line (0-based) that brings a line (1-based) into sight, -1
+    // when it is in sight.
+    int TopToShow(int line) const;
     bool InSight(int line) const;
     // The running line's row as an extra selection, while it is in sight.
     void ShowRunningRow();
@@ -78,6 +87,10 @@ class CodeView : public QPlainTextEdit {
     // once they are out of sight.
     KeptGlyphs m_keptLines;
     QTimer m_release;
+    // The top line PrepareScrollToLine laid out, -1 for none, and the top
+    // line then.
+    int m_preparedTop = -1;
+    int m_preparedFrom = -1;
 };
 
 } // namespace talvex

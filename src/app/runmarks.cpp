@@ -38,9 +38,10 @@ namespace {
 
 // How often the views catch up with a running program.
 constexpr int kFollowMs = 150;
-// The canvas catches up this long after the code view, in the next frame,
-// and the simulator's listing as long after the canvas: one frame that
-// scrolled two of them would do the work of two.
+// Each step of a catch-up comes this long after the one before, in a frame
+// of its own: the code view lays out the lines it will show, then scrolls
+// to them, the canvas follows, then the simulator's listing. One frame that
+// did two of them would do the work of two.
 constexpr int kNextViewLagMs = 10;
 
 // The simulator's map numbers blocks by anything that tells them apart.
@@ -73,10 +74,23 @@ RunMarks::RunMarks(TForm1& form1)
     connect(&m_follow, &QTimer::timeout, this, [this] {
         if (!m_window || !m_window->Running()) {
             m_follow.stop();
+            if (RunEnded())
+                PrepareCatchUp();
             return;
         }
+        PrepareCatchUp();
+    });
+    m_endCatchUp.setSingleShot(true);
+    m_endCatchUp.setInterval(kNextViewLagMs);
+    connect(&m_endCatchUp, &QTimer::timeout, this, &RunMarks::PrepareCatchUp);
+    m_followCode.setSingleShot(true);
+    m_followCode.setInterval(kNextViewLagMs);
+    // The page laid out a frame before, though a fast run has left it by
+    // now: the view never stays with a run that crosses pages a frame,
+    // and the next catch-up is less than a blink away.
+    connect(&m_followCode, &QTimer::timeout, this, [this] {
         if (m_codeView)
-            m_codeView->ScrollToLine(m_codeView->RunningLine());
+            m_codeView->ScrollToPrepared();
         m_followCanvas.start();
     });
     m_followCanvas.setSingleShot(true);
@@ -199,20 +213,42 @@ void RunMarks::ShowRunningLine(int codeViewLine)
     // While the program runs, following it is what costs (each scroll lays
     // out and paints whole views anew), and at x16 no eye follows a view
     // jumping every frame: the views catch up a few times a second, the
-    // code view first, the canvas in the frame after and the simulator's
-    // listing in the frame after that. A step, a pause, a breakpoint and
+    // code view first (its lines laid out a frame before it scrolls), the
+    // canvas in the frame after and the simulator's listing in the frame
+    // after that. A step, a pause, a breakpoint and
     // the timeline show the line at once (the simulator its listing's).
     if (m_window && m_window->Running()) {
         if (!m_follow.isActive())
             m_follow.start();
         return;
     }
+    // A run that has just come to its end by itself catches up as it did
+    // while it ran, the frame that ended it having moved the listing.
+    const bool ended = m_follow.isActive() && RunEnded();
     m_follow.stop();
+    m_followCode.stop();
     m_followCanvas.stop();
     m_followListing.stop();
+    m_endCatchUp.stop();
+    if (ended) {
+        m_endCatchUp.start();
+        return;
+    }
     if (m_codeView)
         m_codeView->ScrollToLine(m_codeView->RunningLine());
     FollowRunningBlock();
+}
+
+bool RunMarks::RunEnded() const
+{
+    return m_window && m_window->CurrentSimulation() && m_window->CurrentSimulation()->Ended();
+}
+
+void RunMarks::PrepareCatchUp()
+{
+    if (m_codeView)
+        m_codeView->PrepareScrollToLine(m_codeView->RunningLine());
+    m_followCode.start();
 }
 
 void RunMarks::FollowRunningBlock()

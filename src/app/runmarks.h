@@ -71,6 +71,11 @@ class RunMarks : public QObject {
 
   private:
     void ShowRunningLine(int codeViewLine);
+    // The first step of a catch-up: the code view lays out the lines it
+    // scrolls to in the next step.
+    void PrepareCatchUp();
+    // The program came to its end (not a pause, a step or a breakpoint).
+    bool RunEnded() const;
     // Scrolls the canvas to the running block.
     void FollowRunningBlock();
     void ShowBreakpoints();
@@ -96,6 +101,8 @@ class RunMarks : public QObject {
     QStringList m_linesText;
     bool m_linesTextKept = false;
     QTimer m_follow;
+    QTimer m_followCode;
+    QTimer m_endCatchUp;
     QTimer m_followCanvas;
     QTimer m_followListing;
     sim::SimulatorWindow* m_window = nullptr;

@@ -510,6 +510,35 @@ TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMove
     EXPECT_GT(checked, 40);
 }
 
+// The marks stand only over their blocks, and go with them when blocks go
+// in above them.
+TEST_F(RunMarksTest, MarksMoveWithTheirBlocksWhenBlocksGoInAbove)
+{
+    m_marks->ToggleBlockBreakpoint(m_blocks[2]);
+    PressF9();
+    Window().Step();
+    QApplication::processEvents();
+    ASSERT_EQ(m_marks->RunningBlock(), m_blocks[0]);
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    auto shownAt = [&](ObjectId id) {
+        const FcObject& block = *m_form.Chart().Find(id);
+        return QRect(canvas.ToViewport(block.Left(), block.Top()),
+                     canvas.ToViewport(block.Left() + block.Width(), block.Top() + block.Height()));
+    };
+    const QRect before = shownAt(m_blocks[2]);
+    const FlowList& flows = m_form.Flows();
+    m_form.CurrentDocument().Select(static_cast<TNormalSpot*>(flows.Item(1))->Marker->Id());
+    ASSERT_NE(m_form.CurrentDocument().PasteBlock(
+                  {bkBiaoDaShi, NodeText(bkBiaoDaShi - kBlockKindBase, {{"command", "c=1"}})}, {}),
+              kNoBlock);
+    QApplication::processEvents();
+    ASSERT_NE(shownAt(m_blocks[2]), before);
+    EXPECT_TRUE(m_marks->BreakpointMarks()->geometry().contains(shownAt(m_blocks[2])));
+    EXPECT_TRUE(m_marks->RunningMark()->geometry().contains(shownAt(m_blocks[0])));
+    EXPECT_LT(m_marks->RunningMark()->height(), canvas.viewport()->height() / 2);
+    EXPECT_EQ(OnScreen(*canvas.viewport()), Fresh(*canvas.viewport()));
+}
+
 TEST_F(RunMarksTest, DockingKeepsTheRunAndTheWindowGeometry)
 {
     PressF9();

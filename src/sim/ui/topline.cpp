@@ -2,8 +2,10 @@
 
 #include "render/keptglyphs.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <cstdlib>
@@ -27,6 +29,17 @@ void ScrollToTopLine(QPlainTextEdit& view, QWidget& gutter, KeptGlyphs& kept, QT
     viewport->setUpdatesEnabled(true);
     viewport->update();
     gutter.update();
+}
+
+void LayOutTopLine(QPlainTextEdit& view, KeptGlyphs& kept, int top, int shown)
+{
+    QTextDocument& document = *view.document();
+    kept.Keep(document, top, top + shown + 1);
+    // A plain text layout lays out a line on its own when asked its size.
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    for (QTextBlock block = document.findBlockByNumber(top); block.isValid() && block.blockNumber() <= top + shown;
+         block = block.next())
+        layout.blockBoundingRect(block);
 }
 
 } // namespace talvex

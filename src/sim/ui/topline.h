@@ -17,4 +17,9 @@ class KeptGlyphs;
 void ScrollToTopLine(QPlainTextEdit& view, QWidget& gutter, KeptGlyphs& kept, QTimer& release, int first, int top,
                      int shown);
 
+// Lays out, ahead of a ScrollToTopLine(top) in a later frame, the lines that
+// jump will show, keeping their glyphs: laying out and painting a whole page
+// is more than one frame should do, so the jump itself then only paints.
+void LayOutTopLine(QPlainTextEdit& view, KeptGlyphs& kept, int top, int shown);
+
 } // namespace talvex
