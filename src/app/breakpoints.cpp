@@ -15,6 +15,12 @@ ObjectId BlockOf(int line, const std::vector<ObjectId>& blockOfLine)
 
 } // namespace
 
+void Breakpoints::BlockReturned(ObjectId before, ObjectId now)
+{
+    if (m_blocks.erase(before))
+        m_blocks.insert(now);
+}
+
 void Breakpoints::ToggleBlock(ObjectId block)
 {
     if (block != kNoObject && !m_blocks.erase(block))

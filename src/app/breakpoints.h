@@ -18,6 +18,9 @@ namespace talvex {
 class Breakpoints {
   public:
     void ToggleBlock(ObjectId block);
+    // A block taken out keeps its breakpoint, which comes back with it when
+    // an undo or redo puts it back in a new panel.
+    void BlockReturned(ObjectId before, ObjectId now);
     // A line a block made toggles that block; any other line itself.
     void ToggleLine(int line, const std::vector<ObjectId>& blockOfLine);
     // Replaces all by these lines (as the simulator's gutter reports them):

@@ -132,6 +132,10 @@ RunMarks::RunMarks(TForm1& form1)
         connect(m_codeView, &CodeView::GutterClicked, this, &RunMarks::ToggleLineBreakpoint);
     connect(form1.Memo1(), &QPlainTextEdit::textChanged, this, &RunMarks::QueueRefresh);
     connect(&form1.CurrentDocument(), &Document::historyChanged, this, &RunMarks::QueueRefresh);
+    connect(&form1.CurrentDocument(), &Document::blockReturned, this, [this](ObjectId before, ObjectId now) {
+        m_breakpoints.BlockReturned(before, now);
+        QueueRefresh();
+    });
 }
 
 RunMarks::~RunMarks() = default;

@@ -206,7 +206,7 @@ void Document::InsertBlock(int item)
     if (m_flowList.Count() == before)
         return;
     const int index = m_flowList.IndexOfPanelObject(m_canvas.SingleSelection());
-    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
+    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index), {}, {}, PanelAt(index)});
 }
 
 BlockId Document::BlockOf(ObjectId object) const
@@ -233,8 +233,9 @@ void Document::DeleteBlock(BlockId block)
     if (index == -1)
         return;
     BlockState record = m_flowList.RecordAt(index);
+    const ObjectId panel = PanelAt(index);
     m_flowList.DeleteBlock(static_cast<TSeqPanel*>(m_flowList.Item(index))->Object);
-    Push({Step::Kind::Delete, index, std::move(record), {}});
+    Push({Step::Kind::Delete, index, std::move(record), {}, {}, {}, panel});
 }
 
 void Document::DeleteSelectedBlock()
@@ -305,7 +306,13 @@ void Document::DeferredSelect()
     m_flowList.DeferredSelect();
 }
 
-void Document::Apply(const Step& step, bool forward)
+ObjectId Document::PanelAt(int index) const
+{
+    const FlowItem* item = m_flowList.Item(index);
+    return item && item->Class() == ItemClass::SeqPanel ? static_cast<const TSeqPanel*>(item)->Object->Id() : kNoObject;
+}
+
+void Document::Apply(Step& step, bool forward)
 {
     FcObject* shown = nullptr;
     const bool place = (step.kind == Step::Kind::Insert) == forward;
@@ -314,7 +321,14 @@ void Document::Apply(const Step& step, bool forward)
     case Step::Kind::Delete:
         if (place) {
             shown = m_flowList.PlaceBlock(step.index, forward ? step.after : step.before);
+            // The block is back, in a panel of its own: what referred to the
+            // panel it had when it went follows it.
+            if (shown && step.panel != kNoObject) {
+                const ObjectId before = std::exchange(step.panel, shown->Id());
+                emit blockReturned(before, step.panel);
+            }
         } else {
+            step.panel = PanelAt(step.index);
             m_flowList.RemoveBlockAt(step.index);
             if (FlowItem* spot = m_flowList.Item(step.index - 1); spot && spot->Class() == ItemClass::NormalSpot)
                 shown = static_cast<TNormalSpot*>(spot)->Marker;
@@ -355,7 +369,7 @@ BlockId Document::PasteBlock(const BlockData& block, const std::vector<std::stri
         return kNoBlock;
     // One undoable step, as an insertion from the palette.
     const int index = m_flowList.IndexOfPanelObject(pasted);
-    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
+    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index), {}, {}, pasted->Id()});
     return m_flowList.BlockAt(index)->id;
 }
 

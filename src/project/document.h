@@ -148,6 +148,9 @@ class Document : public QObject, public CanvasInput {
     void modifiedChanged(bool modified);
     // CanUndo or CanRedo may have changed.
     void historyChanged();
+    // An undo or redo put back a block that an edit had taken out: the
+    // panel it had then, and the one it has now.
+    void blockReturned(ObjectId before, ObjectId now);
 
   private:
     class EditCommand;
@@ -161,13 +164,17 @@ class Document : public QObject, public CanvasInput {
         BlockState after;                          // Insert, Change
         std::vector<BlockState> columnBefore = {}; // Replace
         std::vector<BlockState> columnAfter = {};  // Replace
+        ObjectId panel = kNoObject;                // Insert, Delete: the block's panel when it last went
     };
     // The column these blocks make; loaded captions only with voicePhrases.
     static std::vector<BlockState> ColumnOf(const std::vector<BlockData>& blocks,
                                             const std::vector<std::string>* voicePhrases);
     // Records an edit that has just been made on the flowchart.
     void Push(Step step);
-    void Apply(const Step& step, bool forward);
+    // Makes the step again or takes it back, noting the panel a block put
+    // back is shown in.
+    void Apply(Step& step, bool forward);
+    ObjectId PanelAt(int index) const;
     void MarkSaved(bool saved);
     void UpdateModified();
     // Every block's node text, in column order.

@@ -512,6 +512,28 @@ TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMove
 
 // The marks stand only over their blocks, and go with them when blocks go
 // in above them.
+// A block deleted and brought back by undo keeps its breakpoint, on the
+// canvas and in the program the simulator runs.
+TEST_F(RunMarksTest, UndoingADeletionBringsTheBlocksBreakpointBack)
+{
+    m_marks->ToggleBlockBreakpoint(m_blocks[1]);
+    Document& document = m_form.CurrentDocument();
+    document.DeleteBlock(document.BlockOf(m_blocks[1]));
+    QApplication::processEvents();
+    EXPECT_TRUE(m_marks->BreakpointMarks()->geometry().isEmpty());
+    document.Undo();
+    QApplication::processEvents();
+    const ObjectId back = document.PanelOf(document.SelectedBlock());
+    ASSERT_NE(back, kNoObject);
+    EXPECT_EQ(m_marks->BreakpointBlocks(), std::vector<ObjectId>{back});
+    EXPECT_EQ(m_marks->BreakpointMarks()->Marked(), std::vector<ObjectId>{back});
+    PressF9();
+    EXPECT_EQ(m_marks->BreakpointLines(), QList<int>{LineOf("wait(1);")});
+    Window().Start();
+    RunUntilStopped();
+    EXPECT_EQ(m_marks->RunningBlock(), back);
+}
+
 TEST_F(RunMarksTest, MarksMoveWithTheirBlocksWhenBlocksGoInAbove)
 {
     m_marks->ToggleBlockBreakpoint(m_blocks[2]);

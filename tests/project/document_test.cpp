@@ -233,6 +233,38 @@ TEST_F(DocumentTest, UndoAndRedoSelectTheBlockOrTheSpotItWentAfter)
     EXPECT_EQ(canvas.SingleSelection(), block);
 }
 
+// A block an undo or redo puts back comes in a new panel; the document says
+// which panel it had, so that what referred to that one can follow it,
+// however often the step is undone and redone.
+TEST_F(DocumentTest, ABlockPutBackTellsThePanelItHadBefore)
+{
+    std::vector<std::pair<ObjectId, ObjectId>> returned;
+    QObject::connect(&m_document, &Document::blockReturned,
+                     [&](ObjectId before, ObjectId now) { returned.emplace_back(before, now); });
+    const FlowList& flow = m_document.Flows();
+    auto panelAt = [&](int index) { return static_cast<PanelItem*>(flow.Item(index))->Object->Id(); };
+    ObjectId panel = Insert(5)->Id();
+    m_document.DeleteBlock(m_document.BlockOf(panel));
+    EXPECT_TRUE(returned.empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_document.Undo(); // the deletion: the block is back
+        ASSERT_EQ(returned.size(), 1u);
+        EXPECT_EQ(returned.back().first, panel);
+        EXPECT_EQ(returned.back().second, panelAt(2));
+        panel = panelAt(2);
+        m_document.Undo(); // the insertion: the block goes
+        m_document.Redo(); // and comes back
+        ASSERT_EQ(returned.size(), 2u);
+        EXPECT_EQ(returned.back().first, panel);
+        EXPECT_EQ(returned.back().second, panelAt(2));
+        panel = panelAt(2);
+        m_document.Redo(); // the deletion again
+        EXPECT_EQ(returned.size(), 2u);
+        returned.clear();
+    }
+}
+
 TEST_F(DocumentTest, UndoingBackToTheSnapshotCountsAsUnchanged)
 {
     FcObject* block = Insert(5);
