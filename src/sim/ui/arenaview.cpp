@@ -138,13 +138,14 @@ void ArenaView::TrackPath()
         m_pathRedrawn = true;
     }
     const Vec2* points = m_simulation->PathPoints();
-    const qsizetype from = std::max<qsizetype>(0, m_path.size() - 1);
+    const qsizetype had = m_path.size();
+    const qsizetype from = std::max<qsizetype>(0, had - 1);
     m_path.reserve(static_cast<qsizetype>(size));
     for (size_t i = static_cast<size_t>(m_path.size()); i < size; ++i)
         m_path << QPointF(points[i].x, points[i].y);
     if (m_path.size() > kMaxPathPoints && static_cast<size_t>(from + 1) < size)
         m_pathRedrawn = true; // the oldest points drawn move on
-    if (m_pathRedrawn)
+    if (m_pathRedrawn || m_path.size() == had)
         return;
     // The new segments, from the last point drawn, with the pen's width and
     // its antialiased edge around them.
@@ -156,14 +157,35 @@ void ArenaView::TrackPath()
 
 void ArenaView::ShowChanges()
 {
-    const QRectF robot = RobotRect(ShownPose());
+    // A robot that looks as it did when last shown is not painted again: a
+    // program that computes or waits leaves it where it stands. Whatever
+    // else changes its look (a drag, a new arena, a resize) repaints all.
+    const RobotLook look = ShownLook();
+    const bool robotChanged = !m_lookShown || !(look == m_shownLook);
+    m_shownLook = look;
+    m_lookShown = true;
     if (m_pathRedrawn) {
         update();
     } else {
-        update((m_newPathRect | m_paintedRobot | robot).toAlignedRect());
+        QRectF changed = m_newPathRect;
+        if (robotChanged)
+            changed |= m_paintedRobot | RobotRect(look.pose);
+        if (!changed.isEmpty())
+            update(changed.toAlignedRect());
     }
     m_newPathRect = QRectF();
     m_pathRedrawn = false;
+}
+
+ArenaView::RobotLook ArenaView::ShownLook() const
+{
+    RobotLook look;
+    look.pose = ShownPose();
+    if (m_simulation && m_drag == Drag::kNone) {
+        look.switches = m_simulation->Body().Switches();
+        look.led = m_simulation->GetOutputs().led;
+    }
+    return look;
 }
 
 void ArenaView::ClearPath()
@@ -204,15 +226,12 @@ QRectF ArenaView::RobotRect(const Pose& pose) const
     return rect;
 }
 
-void ArenaView::PaintRobot(QPainter& painter, const Pose& pose) const
+void ArenaView::PaintRobot(QPainter& painter, const RobotLook& look) const
 {
+    const Pose& pose = look.pose;
     const RobotBody body = ShownBody(pose);
-    int switches = 0;
-    int led = 7;
-    if (m_simulation && m_drag == Drag::kNone) {
-        switches = body.Switches();
-        led = m_simulation->GetOutputs().led;
-    }
+    const int switches = look.switches;
+    const int led = look.led;
     const QPointF centre = ToView({pose.x, pose.y});
     const double r = kBodyRadiusMm * m_scale;
     painter.setPen(QPen(Qt::black, 1.5));
@@ -272,9 +291,9 @@ void ArenaView::paintEvent(QPaintEvent*)
         painter.drawPolyline(m_path.constData() + from, static_cast<int>(m_path.size() - from));
         painter.restore();
     }
-    const Pose pose = ShownPose();
-    PaintRobot(painter, pose);
-    m_paintedRobot = RobotRect(pose);
+    const RobotLook look = ShownLook();
+    PaintRobot(painter, look);
+    m_paintedRobot = RobotRect(look.pose);
 }
 
 void ArenaView::mousePressEvent(QMouseEvent* event)

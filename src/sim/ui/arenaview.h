@@ -56,11 +56,24 @@ class ArenaView : public QWidget {
     Vec2 ToArena(QPointF p) const;
     void UpdateTransform();
     void PaintBackground();
-    void PaintRobot(QPainter& painter, const Pose& pose) const;
     // What PaintRobot may touch, in view pixels, antialiasing included.
     QRectF RobotRect(const Pose& pose) const;
     RobotBody ShownBody(const Pose& pose) const;
     Pose ShownPose() const;
+    // All that the robot's picture shows: where it stands, its switches and
+    // its LEDs.
+    struct RobotLook {
+        Pose pose;
+        int switches = 0;
+        int led = 7;
+        friend bool operator==(const RobotLook& a, const RobotLook& b)
+        {
+            return a.pose.x == b.pose.x && a.pose.y == b.pose.y && a.pose.headingDeg == b.pose.headingDeg &&
+                   a.switches == b.switches && a.led == b.led;
+        }
+    };
+    RobotLook ShownLook() const;
+    void PaintRobot(QPainter& painter, const RobotLook& look) const;
 
     Arena m_arena;
     std::function<void(QPainter&)> m_overlay;
@@ -75,6 +88,9 @@ class ArenaView : public QWidget {
     bool m_pathRedrawn = false;
     // Where the robot was last painted.
     QRectF m_paintedRobot;
+    // The look the last ShowChanges showed.
+    RobotLook m_shownLook;
+    bool m_lookShown = false;
     double m_scale = 1;
     QPointF m_origin; // view position of the arena's (0, 0)
     bool m_dragEnabled = true;

@@ -235,6 +235,35 @@ TEST_F(SimulatorWindowTest, TheArenaOnScreenIsWhatAFreshPaintShowsAsTheRobotMove
     EXPECT_NE(now.headingDeg, start.headingDeg);
 }
 
+// A program that counts or waits leaves the robot where it stands, and the
+// arena is not painted again frame after frame; it is as soon as the robot
+// moves.
+TEST_F(SimulatorWindowTest, AnArenaWhoseRobotStandsStillIsNotRepainted)
+{
+    m_window.SetProgram(Program("lim_loop\r\n{\r\na=a+1;\r\n}\r\n"));
+    m_window.Start();
+    ArenaView& view = *m_window.View();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    m_window.AdvanceFrame(kFrameUs);
+    QTest::qWait(20);
+    view.installEventFilter(&count);
+    const int64_t before = m_window.CurrentSimulation()->NowUs();
+    for (int frame = 0; frame < 10; ++frame) {
+        m_window.AdvanceFrame(kFrameUs);
+        QTest::qWait(20);
+    }
+    EXPECT_GT(m_window.CurrentSimulation()->NowUs(), before);
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(OnScreen(view), Fresh(view));
+}
+
 TEST_F(SimulatorWindowTest, TheArenaListOffersTheShippedArenas)
 {
     auto* box = m_window.findChild<QComboBox*>(QStringLiteral("ArenaBox"));
