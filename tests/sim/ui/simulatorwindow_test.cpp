@@ -225,10 +225,10 @@ TEST_F(SimulatorWindowTest, TheArenaOnScreenIsWhatAFreshPaintShowsAsTheRobotMove
         QTest::qWait(20);
         SCOPED_TRACE(frame);
         // A busy machine (Wine most of all) may take longer to put the
-        // update on the screen; nothing repaints the arena meanwhile, so a
-        // part left out of the repaint stays wrong and fails here.
-        const QImage fresh = Fresh(view);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(view) == fresh; }, 2000));
+        // update on the screen, and the window's own clock moves the robot
+        // on meanwhile: the screen and a whole paint are compared at one
+        // moment. A part left out of a repaint stays wrong and fails here.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen(view) == Fresh(view); }, 2000));
     }
     const Pose now = m_window.CurrentSimulation()->Body().GetPose();
     EXPECT_TRUE(now.x != start.x || now.y != start.y);
