@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <utility>
 
 namespace talvex::sim {
@@ -62,6 +63,12 @@ void SteadyLabel::FitText()
         // The height a layout gives a wrapping label of that width.
         const int height = wordWrap() ? m_measure.heightForWidth(m_width) : -1;
         wanted = QSize(m_width, height >= 0 ? height : wanted.height());
+        // Never lower than a line of Chinese, which comes from a taller face
+        // than an empty or a Latin text: a message that comes and goes moves
+        // nothing below it, where the whole column would be laid out and
+        // painted again each time.
+        m_measure.setText(QStringLiteral("中"));
+        wanted.setHeight(std::max(wanted.height(), m_measure.sizeHint().height()));
     }
     if (minimumSize() != wanted || maximumSize() != wanted)
         setFixedSize(wanted);

@@ -87,5 +87,30 @@ TEST(SteadyLabelTest, OnlyATextOfAnotherSizeLaysOutTheColumn)
     EXPECT_GT(requests.count, 0);
 }
 
+// A message that comes and goes (empty, Chinese, Latin) keeps the label's
+// height, so nothing below it moves.
+TEST(SteadyLabelTest, AMessageThatComesAndGoesMovesNothing)
+{
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* message = new SteadyLabel(200, true, &column);
+    auto* below = new QLabel(QStringLiteral("below"), &column);
+    layout->addWidget(message);
+    layout->addWidget(below);
+    layout->addStretch(1);
+    column.show();
+    QApplication::processEvents();
+    LayoutRequests requests;
+    column.installEventFilter(&requests);
+    const QRect belowAt = below->geometry();
+    for (const QString& text : {QStringLiteral("程序运行结束"), QString(), QStringLiteral("ok"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        message->SetText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(below->geometry(), belowAt);
+    }
+    EXPECT_EQ(requests.count, 0);
+}
+
 } // namespace
 } // namespace talvex::sim
