@@ -160,6 +160,7 @@ void CodeView::resizeEvent(QResizeEvent* event)
 void CodeView::PaintLineNumbers(QPaintEvent* event)
 {
     QPainter painter(m_gutter);
+    m_digits.SetFont(font());
     painter.fillRect(event->rect(), QColor(236, 236, 236));
     painter.setPen(QColor(120, 120, 120));
     painter.setFont(font());
@@ -179,8 +180,12 @@ void CodeView::PaintLineNumbers(QPaintEvent* event)
                 baseline = top + first.y() + first.ascent();
             }
             const int line = block.blockNumber() + 1;
-            const QString number = QString::number(line);
-            const int x = m_gutter->width() - 4 - metrics.horizontalAdvance(number);
+            int width = 0;
+            const QGlyphRun digits = m_digits.Run(line, width);
+            const QString number = m_digits.Ready() ? QString() : QString::number(line);
+            if (!m_digits.Ready())
+                width = metrics.horizontalAdvance(number);
+            const int x = m_gutter->width() - 4 - width;
             const qreal rowHeight = metrics.height();
             const qreal middle = baseline - metrics.ascent() + rowHeight / 2;
             if (m_breakpointLines.count(line)) {
@@ -204,7 +209,10 @@ void CodeView::PaintLineNumbers(QPaintEvent* event)
                     QPolygonF({QPointF(1, middle - h), QPointF(1 + h * 1.5, middle), QPointF(1, middle + h)}));
                 painter.restore();
             }
-            painter.drawText(QPointF(x, baseline), number);
+            if (m_digits.Ready())
+                painter.drawGlyphRun(QPointF(x, baseline), digits);
+            else
+                painter.drawText(QPointF(x, baseline), number);
             painter.setPen(QColor(120, 120, 120));
         }
         block = block.next();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/digitglyphs.h"
 #include "render/keptglyphs.h"
 
 #include <QPlainTextEdit>
@@ -83,6 +84,7 @@ class CodeView : public QPlainTextEdit {
     // The line whose row the extra selection marks, 0 for none.
     int m_selectedRow = 0;
     std::set<int> m_breakpointLines;
+    DigitGlyphs m_digits;
     // Lines whose layouts keep their glyphs, and the pass that frees them
     // once they are out of sight.
     KeptGlyphs m_keptLines;
