@@ -1,5 +1,6 @@
 #include "sim/ui/steadylabel.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -49,6 +50,25 @@ void SteadyLabel::SetText(const QString& text)
     FitText();
 }
 
+bool SteadyLabel::event(QEvent* event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish) {
+        m_shapeHolds = false;
+        FitText();
+    }
+    return handled;
+}
+
+void SteadyLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_shapeHolds = false;
+        FitText();
+    }
+}
+
 void SteadyLabel::FitText()
 {
     // Measuring a text shapes it, every frame; a text of the shape last
@@ -63,12 +83,14 @@ void SteadyLabel::FitText()
         // The height a layout gives a wrapping label of that width.
         const int height = wordWrap() ? m_measure.heightForWidth(m_width) : -1;
         wanted = QSize(m_width, height >= 0 ? height : wanted.height());
-        // Never lower than a line of Chinese, which comes from a taller face
-        // than an empty or a Latin text: a message that comes and goes moves
-        // nothing below it, where the whole column would be laid out and
-        // painted again each time.
-        m_measure.setText(QStringLiteral("中"));
-        wanted.setHeight(std::max(wanted.height(), m_measure.sizeHint().height()));
+        // Never lower than a line of Latin or of Chinese, whichever face is
+        // the taller where the editor runs (an empty text measures as Latin):
+        // a message that comes and goes moves nothing below it, where the
+        // whole column would be laid out and painted again each time.
+        for (const QString& line : {QStringLiteral("0"), QStringLiteral("中")}) {
+            m_measure.setText(line);
+            wanted.setHeight(std::max(wanted.height(), m_measure.sizeHint().height()));
+        }
     }
     if (minimumSize() != wanted || maximumSize() != wanted)
         setFixedSize(wanted);

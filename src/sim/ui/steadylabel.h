@@ -19,6 +19,12 @@ class SteadyLabel : public QLabel {
 
     void SetText(const QString& text);
 
+  protected:
+    // A new font or style (the platform's, which may come only when the
+    // label is first shown) measures the text again.
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
     void FitText();
 
