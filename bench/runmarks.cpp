@@ -113,6 +113,9 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         return;
     }
     window.SetSpeed(16);
+    // One slice a frame, as on screen: the window's own timer would add
+    // slices of its own to the benchmark's frames.
+    window.PaceFramesFromOutside();
     window.Start();
     QCoreApplication::processEvents();
     TdxFlowChart& canvas = *form.dxFlowChart1();

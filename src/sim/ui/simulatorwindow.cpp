@@ -424,7 +424,8 @@ void SimulatorWindow::Start()
     }
     m_running = true;
     m_clock.start();
-    m_timer.start();
+    if (!m_pacedFromOutside)
+        m_timer.start();
     ShowState();
 }
 
@@ -593,6 +594,12 @@ void SimulatorWindow::ShowLine(int line)
     }
     if (changed)
         emit CurrentLineChanged(line);
+}
+
+void SimulatorWindow::PaceFramesFromOutside()
+{
+    m_pacedFromOutside = true;
+    m_timer.stop();
 }
 
 void SimulatorWindow::DriveListingCatchUps()

@@ -89,6 +89,10 @@ class SimulatorWindow : public QWidget {
     bool Running() const { return m_running; }
     // Runs the frame work for a slice of real time, as the timer does.
     void AdvanceFrame(int64_t realUs);
+    // Frames come only from AdvanceFrame, never from the window's own timer:
+    // for a caller that paces them itself (a benchmark), so that a frame is
+    // one slice as on screen.
+    void PaceFramesFromOutside();
     const std::set<int>& Breakpoints() const { return m_breakpoints; }
     int ShownLine() const { return m_shownLine; }
     // While a program runs the listing catches up with the running line on
@@ -164,7 +168,8 @@ class SimulatorWindow : public QWidget {
     // While a program runs the listing catches up with the running line
     // this often instead of every frame.
     QTimer m_followListing;
-    bool m_listingDriven = false; // DriveListingCatchUps
+    bool m_listingDriven = false;    // DriveListingCatchUps
+    bool m_pacedFromOutside = false; // PaceFramesFromOutside
     QElapsedTimer m_clock;
     int m_shownLine = -1;
 
