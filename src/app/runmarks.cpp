@@ -219,8 +219,8 @@ void RunMarks::ShowRunningLine(int codeViewLine)
     // jumping every frame: the views catch up a few times a second, the
     // code view first (its lines laid out a frame before it scrolls), the
     // canvas in the frame after and the simulator's listing in the frame
-    // after that. A step, a pause, a breakpoint and
-    // the timeline show the line at once (the simulator its listing's).
+    // after that. A step, a pause, a breakpoint and the timeline show the
+    // line at once (the simulator its listing's).
     if (m_window && m_window->Running()) {
         if (!m_follow.isActive())
             m_follow.start();
