@@ -206,7 +206,7 @@ void Document::InsertBlock(int item)
     if (m_flowList.Count() == before)
         return;
     const int index = m_flowList.IndexOfPanelObject(m_canvas.SingleSelection());
-    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index), {}, {}, PanelAt(index)});
+    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
 }
 
 BlockId Document::BlockOf(ObjectId object) const
@@ -308,8 +308,8 @@ void Document::DeferredSelect()
 
 ObjectId Document::PanelAt(int index) const
 {
-    const FlowItem* item = m_flowList.Item(index);
-    return item && item->Class() == ItemClass::SeqPanel ? static_cast<const TSeqPanel*>(item)->Object->Id() : kNoObject;
+    const Block* block = m_flowList.BlockAt(index);
+    return block ? block->panel : kNoObject;
 }
 
 void Document::Apply(Step& step, bool forward)
@@ -369,7 +369,7 @@ BlockId Document::PasteBlock(const BlockData& block, const std::vector<std::stri
         return kNoBlock;
     // One undoable step, as an insertion from the palette.
     const int index = m_flowList.IndexOfPanelObject(pasted);
-    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index), {}, {}, pasted->Id()});
+    Push({Step::Kind::Insert, index, {}, m_flowList.RecordAt(index)});
     return m_flowList.BlockAt(index)->id;
 }
 

@@ -164,7 +164,7 @@ class Document : public QObject, public CanvasInput {
         BlockState after;                          // Insert, Change
         std::vector<BlockState> columnBefore = {}; // Replace
         std::vector<BlockState> columnAfter = {};  // Replace
-        ObjectId panel = kNoObject;                // Insert, Delete: the block's panel when it last went
+        ObjectId panel = kNoObject; // Delete, and Insert once undone: the block's panel when it last went
     };
     // The column these blocks make; loaded captions only with voicePhrases.
     static std::vector<BlockState> ColumnOf(const std::vector<BlockData>& blocks,

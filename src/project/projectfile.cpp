@@ -10,19 +10,32 @@
 
 namespace talvex {
 
+namespace {
+
+// The record element that holds a block's node text.
+Result<XmlElement> RecordOf(std::string_view nodeText)
+{
+    Result<XmlElement> node = ParseCtrlNode(nodeText);
+    if (!node)
+        return node.GetStatus();
+    XmlElement record;
+    record.name = "record";
+    record.children.push_back(std::move(*node));
+    return record;
+}
+
+} // namespace
+
 Status BuildProjectDocument(const std::vector<std::string_view>& nodeTexts, XmlElement& target)
 {
     XmlElement root;
     root.name = "TALVEX";
     root.children.reserve(nodeTexts.size());
     for (std::string_view text : nodeTexts) {
-        Result<XmlElement> node = ParseCtrlNode(text);
-        if (!node)
-            return node.GetStatus();
-        XmlElement record;
-        record.name = "record";
-        record.children.push_back(std::move(*node));
-        root.children.push_back(std::move(record));
+        Result<XmlElement> record = RecordOf(text);
+        if (!record)
+            return record.GetStatus();
+        root.children.push_back(std::move(*record));
     }
     target = std::move(root);
     return Status();
@@ -135,14 +148,11 @@ bool IsWritingOf(std::string_view text, const XmlElement& node)
 // it, one level below the root.
 Status AppendRecord(std::string& out, std::string_view nodeText)
 {
-    Result<XmlElement> node = ParseCtrlNode(nodeText);
-    if (!node)
-        return node.GetStatus();
-    XmlElement record;
-    record.name = "record";
-    record.children.push_back(std::move(*node));
+    Result<XmlElement> record = RecordOf(nodeText);
+    if (!record)
+        return record.GetStatus();
     std::string indent = "  ";
-    AppendXmlElement(out, record, indent);
+    AppendXmlElement(out, *record, indent);
     return Status();
 }
 
