@@ -136,8 +136,8 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         frame.start();
         window.AdvanceFrame(kFrameUs);
         // Painting the canvas, its marks, the code view and the simulator,
-        // and the repaints that the views' catching up (on a timer, during
-        // the first call) asked for: on screen they come before the next frame.
+        // and the repaints that a view's catching up (during the first call)
+        // asked for: on screen they come before the next frame.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         const int64_t wall = frame.nsecsElapsed();
@@ -147,8 +147,8 @@ void BM_RunningBlockFrameX16(benchmark::State& state)
         if (!(place() == before))
             scrolls.Add(wall, cpu);
         // The rest of the frame passes as it does on screen: the views catch
-        // up on a timer of real time, so frames run back to back would
-        // never let it fire however many of them run.
+        // up every so often in real time, so frames run back to back would
+        // catch up less often a frame than on screen.
         if (const int64_t rest = kFrameUs * 1000 - frame.nsecsElapsed(); rest > 0) {
             state.PauseTiming();
             std::this_thread::sleep_for(std::chrono::nanoseconds(rest));

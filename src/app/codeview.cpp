@@ -87,7 +87,7 @@ CodeView::CodeView(QWidget* parent)
     // Scrolled by hand, the running line may come into sight or leave it.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CodeView::ShowRunningRow);
     m_release.setSingleShot(true);
-    m_release.setInterval(0);
+    m_release.setInterval(kReleaseGlyphsAfterMs);
     connect(&m_release, &QTimer::timeout, this, &CodeView::ReleaseGlyphs);
     // A changed text has other lines under the numbers kept.
     connect(document(), &QTextDocument::contentsChange, this, [this] {
@@ -318,20 +318,24 @@ void CodeView::ScrollToLine(int line)
         ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, firstVisibleBlock().blockNumber(), top, RowsShown());
 }
 
-void CodeView::PrepareScrollToLine(int line)
+bool CodeView::PrepareScrollToLine(int line)
 {
     m_preparedTop = TopToShow(line);
     m_preparedFrom = firstVisibleBlock().blockNumber();
-    if (m_preparedTop >= 0)
-        LayOutTopLine(*this, m_keptLines, m_preparedTop, RowsShown());
+    if (m_preparedTop < 0)
+        return false;
+    LayOutTopLine(*this, m_keptLines, m_preparedTop, RowsShown());
+    return true;
 }
 
-void CodeView::ScrollToPrepared()
+bool CodeView::ScrollToPrepared()
 {
     const int top = std::exchange(m_preparedTop, -1);
     const int first = firstVisibleBlock().blockNumber();
-    if (top >= 0 && first == m_preparedFrom)
-        ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, top, RowsShown());
+    if (top < 0 || first != m_preparedFrom)
+        return false;
+    ScrollToTopLine(*this, *m_gutter, m_keptLines, m_release, first, top, RowsShown());
+    return true;
 }
 
 void CodeView::ReleaseGlyphs()

@@ -33,9 +33,11 @@ class CodeView : public QPlainTextEdit {
     // A scroll to a line in two frames, so that neither both lays out and
     // paints a page: the first lays out the lines ScrollToLine(line) would
     // show, the second scrolls to them. Anything that scrolls or changes the
-    // text in between leaves the second nothing to do.
-    void PrepareScrollToLine(int line);
-    void ScrollToPrepared();
+    // text in between leaves the second nothing to do. Each says whether it
+    // had anything to do (a line out of sight), so that a caller pacing
+    // frames knows the frame is taken.
+    bool PrepareScrollToLine(int line);
+    bool ScrollToPrepared();
     int RunningLine() const { return m_runningLine; }
     // Lines with a breakpoint, shown as red dots in the gutter.
     void SetBreakpointLines(std::set<int> lines);

@@ -38,10 +38,8 @@ namespace {
 
 // How often the views catch up with a running program.
 constexpr int kFollowMs = 150;
-// Each step of a catch-up comes this long after the one before, in a frame
-// of its own: the code view lays out the lines it will show, then scrolls
-// to them, the canvas follows, then the simulator's listing. One frame that
-// did two of them would do the work of two.
+// Once the run has ended no frames come, and the steps of its last
+// catch-up come this far apart, in frames of their own.
 constexpr int kNextViewLagMs = 10;
 
 // The simulator's map numbers blocks by anything that tells them apart.
@@ -68,42 +66,11 @@ RunMarks::RunMarks(TForm1& form1)
       m_breakpointMarks(new CanvasMarks(*form1.dxFlowChart1(), CanvasMarks::Look::Breakpoint))
 {
     setObjectName(QStringLiteral("RunMarks"));
-    // The catch-ups come round every kFollowMs from each start while the
-    // program runs, each view in a frame of its own.
-    m_follow.setInterval(kFollowMs);
-    connect(&m_follow, &QTimer::timeout, this, [this] {
-        if (!m_window || !m_window->Running()) {
-            m_follow.stop();
-            if (RunEnded())
-                PrepareCatchUp();
-            return;
-        }
-        PrepareCatchUp();
-    });
-    m_endCatchUp.setSingleShot(true);
     m_endCatchUp.setInterval(kNextViewLagMs);
-    connect(&m_endCatchUp, &QTimer::timeout, this, &RunMarks::PrepareCatchUp);
-    m_followCode.setSingleShot(true);
-    m_followCode.setInterval(kNextViewLagMs);
-    // The page laid out a frame before, though a fast run has left it by
-    // now: the view never stays with a run that crosses pages a frame,
-    // and the next catch-up is less than a blink away.
-    connect(&m_followCode, &QTimer::timeout, this, [this] {
-        if (m_codeView)
-            m_codeView->ScrollToPrepared();
-        m_followCanvas.start();
-    });
-    m_followCanvas.setSingleShot(true);
-    m_followCanvas.setInterval(kNextViewLagMs);
-    connect(&m_followCanvas, &QTimer::timeout, this, [this] {
-        FollowRunningBlock();
-        m_followListing.start();
-    });
-    m_followListing.setSingleShot(true);
-    m_followListing.setInterval(kNextViewLagMs);
-    connect(&m_followListing, &QTimer::timeout, this, [this] {
-        if (m_window)
-            m_window->CatchUpListing();
+    connect(&m_endCatchUp, &QTimer::timeout, this, [this] {
+        CatchUpStep();
+        if (m_catchUp == CatchUp::Idle)
+            m_endCatchUp.stop();
     });
     auto* breakpoint = new QAction(QStringLiteral("设置/清除断点"), &form1);
     breakpoint->setObjectName(QStringLiteral("BreakpointAction"));
@@ -167,6 +134,7 @@ sim::SimulatorWindow& RunMarks::Window()
     // Its close button, not the hiding that docking and undocking do.
     m_dock->installEventFilter(this);
     connect(m_window, &sim::SimulatorWindow::CurrentLineChanged, this, &RunMarks::ShowRunningLine);
+    connect(m_window, &sim::SimulatorWindow::FrameAdvanced, this, &RunMarks::OnFrame);
     connect(m_window, &sim::SimulatorWindow::BreakpointsChanged, this, &RunMarks::OnWindowBreakpoints);
     // "重置", and "开始" after the end, run what the flowchart or the code
     // view holds now, by the same rule as "仿真".
@@ -216,28 +184,15 @@ void RunMarks::ShowRunningLine(int codeViewLine)
         m_running->SetMarked(block == kNoObject ? std::vector<ObjectId>{} : std::vector<ObjectId>{block});
     // While the program runs, following it is what costs (each scroll lays
     // out and paints whole views anew), and at x16 no eye follows a view
-    // jumping every frame: the views catch up a few times a second, the
-    // code view first (its lines laid out a frame before it scrolls), the
-    // canvas in the frame after and the simulator's listing in the frame
-    // after that. A step, a pause, a breakpoint and the timeline show the
-    // line at once (the simulator its listing's).
-    if (m_window && m_window->Running()) {
-        if (!m_follow.isActive())
-            m_follow.start();
+    // jumping every frame: the views catch up a few times a second, paced
+    // by the run's frames (OnFrame). A step, a pause, a breakpoint and the
+    // timeline show the line at once (the simulator its listing's).
+    if ((m_window && m_window->Running()) || CatchUpAtEnd())
         return;
-    }
-    // A run that has just come to its end by itself catches up as it did
-    // while it ran, the frame that ended it having moved the listing.
-    const bool ended = m_follow.isActive() && RunEnded();
-    m_follow.stop();
-    m_followCode.stop();
-    m_followCanvas.stop();
-    m_followListing.stop();
+    m_catchUp = CatchUp::Idle;
     m_endCatchUp.stop();
-    if (ended) {
-        m_endCatchUp.start();
-        return;
-    }
+    m_sinceCatchUp.invalidate();
+    m_frameTaken = false;
     if (m_codeView)
         m_codeView->ScrollToLine(m_codeView->RunningLine());
     FollowRunningBlock();
@@ -248,18 +203,84 @@ bool RunMarks::RunEnded() const
     return m_window && m_window->CurrentSimulation() && m_window->CurrentSimulation()->Ended();
 }
 
-void RunMarks::PrepareCatchUp()
+void RunMarks::OnFrame()
 {
-    if (m_codeView)
-        m_codeView->PrepareScrollToLine(m_codeView->RunningLine());
-    m_followCode.start();
+    if (!m_window->Running()) {
+        CatchUpAtEnd();
+        return;
+    }
+    if (!m_sinceCatchUp.isValid()) {
+        m_sinceCatchUp.start();
+        return;
+    }
+    // A frame that caught a view up left the simulator's readouts to this
+    // one, so that they are never more than a frame behind.
+    if (std::exchange(m_frameTaken, false))
+        return;
+    if (m_catchUp == CatchUp::Idle) {
+        if (m_sinceCatchUp.elapsed() < kFollowMs)
+            return;
+        m_sinceCatchUp.start();
+        m_catchUp = CatchUp::Prepare;
+    }
+    if (CatchUpStep()) {
+        m_frameTaken = true;
+        m_window->HoldReadouts();
+    }
 }
 
-void RunMarks::FollowRunningBlock()
+bool RunMarks::CatchUpAtEnd()
+{
+    // Frames ran since the run started or went on: it came to its end by
+    // itself (not a pause, a step or a breakpoint) in the last of them.
+    if (!m_sinceCatchUp.isValid() || !RunEnded())
+        return false;
+    m_sinceCatchUp.invalidate();
+    m_frameTaken = false;
+    m_catchUp = CatchUp::Prepare;
+    m_endCatchUp.start();
+    return true;
+}
+
+bool RunMarks::CatchUpStep()
+{
+    while (m_catchUp != CatchUp::Idle) {
+        const CatchUp step = m_catchUp;
+        bool worked = false;
+        switch (step) {
+        case CatchUp::Prepare:
+            m_catchUp = CatchUp::Code;
+            worked = m_codeView && m_codeView->PrepareScrollToLine(m_codeView->RunningLine());
+            break;
+        case CatchUp::Code:
+            // The page laid out before, though a fast run has left it by
+            // now: the view never stays with a run that crosses pages a
+            // frame, and the next catch-up is less than a blink away.
+            m_catchUp = CatchUp::Canvas;
+            worked = m_codeView && m_codeView->ScrollToPrepared();
+            break;
+        case CatchUp::Canvas:
+            m_catchUp = CatchUp::Listing;
+            worked = FollowRunningBlock();
+            break;
+        case CatchUp::Listing:
+            m_catchUp = CatchUp::Idle;
+            worked = m_window && m_window->CatchUpListing();
+            break;
+        case CatchUp::Idle:
+            break;
+        }
+        if (worked)
+            return true;
+    }
+    return false;
+}
+
+bool RunMarks::FollowRunningBlock()
 {
     FcObject* object = m_form1.Chart().Find(RunningBlock());
     if (!object)
-        return;
+        return false;
     // Scrolling only when the block left the view keeps the canvas still
     // while a loop runs within it; centring it then leaves room for the
     // blocks that run next. The block lies within the scroll ranges already,
@@ -269,13 +290,14 @@ void RunMarks::FollowRunningBlock()
                       canvas.ToViewport(object->Left() + object->Width(), object->Top() + object->Height()));
     const QRect view = canvas.viewport()->rect();
     if (view.contains(shown))
-        return;
+        return false;
     if (shown.left() < view.left() || shown.right() > view.right())
         canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->value() + shown.center().x() -
                                                view.center().x());
     if (shown.top() < view.top() || shown.bottom() > view.bottom())
         canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->value() + shown.center().y() -
                                              view.center().y());
+    return true;
 }
 
 const std::vector<ObjectId>& RunMarks::ViewBlocks()

@@ -3,6 +3,7 @@
 #include "app/breakpoints.h"
 #include "diagram/canvas.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,13 +72,20 @@ class RunMarks : public QObject {
 
   private:
     void ShowRunningLine(int codeViewLine);
-    // The first step of a catch-up: the code view lays out the lines it
-    // scrolls to in the next step.
-    void PrepareCatchUp();
     // The program came to its end (not a pause, a step or a breakpoint).
     bool RunEnded() const;
-    // Scrolls the canvas to the running block.
-    void FollowRunningBlock();
+    // Each frame of a run: starts a catch-up every kFollowMs and takes its
+    // steps, one a frame and never two frames running, so that no frame
+    // both lays out or paints a page and shows the simulator's readouts.
+    void OnFrame();
+    // A run that came to its end by itself catches up in the same steps,
+    // on a timer since frames have stopped; says whether it started to.
+    bool CatchUpAtEnd();
+    // Takes the steps of the catch-up from the one due until one has work
+    // to do (said by the result) or the catch-up is done.
+    bool CatchUpStep();
+    // Scrolls the canvas to the running block; says whether it scrolled.
+    bool FollowRunningBlock();
     void ShowBreakpoints();
     // Whether the code view's lines still belong to the flowchart's blocks
     // is worked out again only when asked after a change.
@@ -100,11 +108,14 @@ class RunMarks : public QObject {
     // The code view's lines when the line breakpoints were last placed.
     QStringList m_linesText;
     bool m_linesTextKept = false;
-    QTimer m_follow;
-    QTimer m_followCode;
+    // A catch-up's steps: the code view lays out the lines it will show,
+    // then scrolls to them, the canvas follows, then the simulator's listing.
+    enum class CatchUp { Idle, Prepare, Code, Canvas, Listing };
+    CatchUp m_catchUp = CatchUp::Idle; // the step due
+    // Since the last catch-up began; valid while frames of a run come.
+    QElapsedTimer m_sinceCatchUp;
+    bool m_frameTaken = false; // the last frame took a step
     QTimer m_endCatchUp;
-    QTimer m_followCanvas;
-    QTimer m_followListing;
     sim::SimulatorWindow* m_window = nullptr;
     QDockWidget* m_dock = nullptr;
     QAction* m_dockAction = nullptr;

@@ -14,6 +14,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -431,7 +432,9 @@ TEST_F(RunMarksTest, WhileRunningBothViewsCatchUpWithTheRunningBlock)
 
 // Each catch-up lays out and paints a page of its view: while the run
 // jumps pages a frame, the code view's, the canvas's and the simulator
-// listing's come in frames of their own, and each comes round again.
+// listing's come in frames of their own, and each comes round again. The
+// simulator's readouts are left out of a frame that catches a view up, and
+// shown in the next: never more than a frame behind.
 TEST_F(RunMarksTest, WhileRunningNoTwoViewsCatchUpInOneFrame)
 {
     std::vector<BlockData> blocks;
@@ -453,15 +456,22 @@ TEST_F(RunMarksTest, WhileRunningNoTwoViewsCatchUpInOneFrame)
                                      QPoint(canvas.horizontalScrollBar()->value(), canvas.verticalScrollBar()->value()),
                                      QPoint(0, listing->verticalScrollBar()->value())};
     };
+    auto* clockLabel = Window().findChild<QLabel*>(QStringLiteral("TimeLabel"));
+    ASSERT_NE(clockLabel, nullptr);
     std::array<int, 3> catchUps{};
+    int heldFrames = 0;
+    bool lastHeld = false;
+    Window().PaceFramesFromOutside();
     Window().Start();
     QApplication::processEvents();
-    // Frames 1/60 s apart as on screen, so that the catch-ups' timers fire
+    // Frames 1/60 s apart as on screen, so that the catch-ups come round
     // as they do in use.
     for (int frame = 0; frame < 100; ++frame) {
+        SCOPED_TRACE(frame);
         QElapsedTimer clock;
         clock.start();
         const std::array<QPoint, 3> before = places();
+        const QString clockBefore = clockLabel->text();
         Window().AdvanceFrame(16667);
         QApplication::processEvents();
         const std::array<QPoint, 3> after = places();
@@ -470,18 +480,29 @@ TEST_F(RunMarksTest, WhileRunningNoTwoViewsCatchUpInOneFrame)
             moved += before[view] != after[view];
             catchUps[view] += before[view] != after[view];
         }
-        EXPECT_LE(moved, 1) << "frame " << frame;
+        EXPECT_LE(moved, 1);
+        // At x16 the clock moves on a quarter of a second a frame.
+        const bool held = clockLabel->text() == clockBefore;
+        EXPECT_TRUE(moved == 0 || held);
+        EXPECT_FALSE(Window().Running() && held && lastHeld);
+        heldFrames += held;
+        lastHeld = held;
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::max<qint64>(0, 16667 - clock.nsecsElapsed() / 1000)));
         if (!Window().Running()) {
+            // The last frame shows where the run ended.
+            EXPECT_NE(clockLabel->text(), clockBefore);
+            EXPECT_TRUE(clockLabel->text().contains(QStringLiteral("已结束")));
             Window().Reset();
             Window().Start();
             QApplication::processEvents();
+            lastHeld = false;
         }
     }
     EXPECT_GE(catchUps[0], 4);
     EXPECT_GE(catchUps[1], 4);
     EXPECT_GE(catchUps[2], 4);
+    EXPECT_LT(heldFrames, 50);
 }
 
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)
@@ -510,8 +531,6 @@ TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMove
     EXPECT_GT(checked, 40);
 }
 
-// The marks stand only over their blocks, and go with them when blocks go
-// in above them.
 // A block deleted and brought back by undo keeps its breakpoint, on the
 // canvas and in the program the simulator runs.
 TEST_F(RunMarksTest, UndoingADeletionBringsTheBlocksBreakpointBack)
@@ -534,6 +553,8 @@ TEST_F(RunMarksTest, UndoingADeletionBringsTheBlocksBreakpointBack)
     EXPECT_EQ(m_marks->RunningBlock(), back);
 }
 
+// The marks stand only over their blocks, and go with them when blocks go
+// in above them.
 TEST_F(RunMarksTest, MarksMoveWithTheirBlocksWhenBlocksGoInAbove)
 {
     m_marks->ToggleBlockBreakpoint(m_blocks[2]);

@@ -55,7 +55,7 @@ ListingView::ListingView(QWidget* parent) : QPlainTextEdit(parent), m_gutter(new
     });
     FitGutter();
     m_release.setSingleShot(true);
-    m_release.setInterval(0);
+    m_release.setInterval(kReleaseGlyphsAfterMs);
     connect(&m_release, &QTimer::timeout, this, &ListingView::ReleaseGlyphs);
 }
 
@@ -152,13 +152,13 @@ void ListingView::PaintGutter(QPaintEvent* event)
     }
 }
 
-void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
+bool ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
 {
     const QTextBlock block = document()->findBlockByNumber(blockNumber);
     m_markedBlock = block.isValid() ? blockNumber : -1;
     if (m_markedBlock < 0) {
         SetMarkSelection(-1);
-        return;
+        return false;
     }
     // The line scrolled to before scrolls nothing again: the user may have
     // scrolled away since.
@@ -166,7 +166,7 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
         SetMarkSelection(m_markedBlock == m_scrolledTo || TopToShow(m_markedBlock) < 0 ? m_markedBlock : -1);
         if (moveCursor && textCursor().block() != block)
             setTextCursor(QTextCursor(block));
-        return;
+        return false;
     }
     m_scrolledTo = m_markedBlock;
     const int top = TopToShow(m_markedBlock);
@@ -183,6 +183,7 @@ void ListingView::MarkLine(int blockNumber, bool moveCursor, bool scroll)
     SetMarkSelection(m_markedBlock);
     if (moveCursor && textCursor().block() != block)
         setTextCursor(QTextCursor(block));
+    return top >= 0;
 }
 
 void ListingView::SetMarkSelection(int blockNumber)

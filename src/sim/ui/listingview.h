@@ -33,8 +33,9 @@ class ListingView : public QPlainTextEdit {
     // into sight as ensureCursorVisible() would, without laying out the
     // lines between the view and it, else a line out of sight goes
     // unmarked until a scroll comes. moveCursor puts the text cursor there
-    // too, which measures the line the cursor leaves.
-    void MarkLine(int blockNumber, bool moveCursor, bool scroll);
+    // too, which measures the line the cursor leaves. Says whether it
+    // scrolled.
+    bool MarkLine(int blockNumber, bool moveCursor, bool scroll);
     int MarkedLine() const { return m_markedBlock; }
     int GutterWidth() const;
 

@@ -25,6 +25,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace talvex::sim {
 
 namespace {
@@ -535,8 +537,21 @@ void SimulatorWindow::AdvanceFrame(int64_t realUs)
     if (m_simulation->Ended()) {
         m_running = false;
         m_timer.stop();
-    } else if (m_simulation->AtBreakpoint()) {
+        ShowState();
+        emit FrameAdvanced();
+        return;
+    }
+    if (m_simulation->AtBreakpoint()) {
         PauseAtBreakpoint();
+        return;
+    }
+    // The line first, so that whoever catches other views up with the run
+    // sees where it is, and may take the frame for them.
+    ShowLine(m_simulation->CurrentLine());
+    m_readoutsHeld = false;
+    emit FrameAdvanced();
+    if (std::exchange(m_readoutsHeld, false)) {
+        m_view->ShowChanges();
         return;
     }
     ShowState();
@@ -608,10 +623,9 @@ void SimulatorWindow::DriveListingCatchUps()
     m_followListing.stop();
 }
 
-void SimulatorWindow::CatchUpListing()
+bool SimulatorWindow::CatchUpListing()
 {
-    if (m_running)
-        m_programView->MarkLine(m_programView->MarkedLine(), false, true);
+    return m_running && m_programView->MarkLine(m_programView->MarkedLine(), false, true);
 }
 
 void SimulatorWindow::ShowWatch()
@@ -656,6 +670,23 @@ void SimulatorWindow::ShowTimeline()
 void SimulatorWindow::ShowState()
 {
     const Simulation& s = *m_simulation;
+    ShowReadouts();
+    // Standing at a breakpoint, the line to look at is the one about to
+    // run, where the user asked to stop, not the one before it.
+    ShowLine(s.AtBreakpoint() && !m_running ? s.NextLine() : s.CurrentLine());
+    m_startButton->setEnabled(!m_running && CanRun());
+    m_pauseButton->setEnabled(m_running);
+    m_stepButton->setEnabled(CanRun() && !s.Ended());
+    m_stepBlockButton->setEnabled(CanRun() && !s.Ended());
+    m_setInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
+    m_clearInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
+    m_view->SetDragEnabled(!m_running);
+    m_view->ShowChanges();
+}
+
+void SimulatorWindow::ShowReadouts()
+{
+    const Simulation& s = *m_simulation;
     const Pose& pose = s.Body().GetPose();
     QString state =
         s.Ended() ? QStringLiteral("已结束") : (m_running ? QStringLiteral("运行中") : QStringLiteral("已停"));
@@ -697,19 +728,8 @@ void SimulatorWindow::ShowState()
     if (!manual.isEmpty())
         sensors += QStringLiteral("\n手动设定:") + manual;
     m_sensorLabel->SetText(sensors);
-    // Standing at a breakpoint, the line to look at is the one about to
-    // run, where the user asked to stop, not the one before it.
-    ShowLine(s.AtBreakpoint() && !m_running ? s.NextLine() : s.CurrentLine());
     ShowWatch();
     ShowTimeline();
-    m_startButton->setEnabled(!m_running && CanRun());
-    m_pauseButton->setEnabled(m_running);
-    m_stepButton->setEnabled(CanRun() && !s.Ended());
-    m_stepBlockButton->setEnabled(CanRun() && !s.Ended());
-    m_setInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
-    m_clearInputButton->setEnabled(!m_running && CanRun() && !s.Ended());
-    m_view->SetDragEnabled(!m_running);
-    m_view->ShowChanges();
 }
 
 void SimulatorWindow::keyPressEvent(QKeyEvent* event)

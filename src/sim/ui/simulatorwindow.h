@@ -100,8 +100,14 @@ class SimulatorWindow : public QWidget {
     // drives its catch-ups (CatchUpListing), so that they never land in the
     // frame of another view's.
     void DriveListingCatchUps();
-    // Scrolls the listing to the running line while the program runs.
-    void CatchUpListing();
+    // Scrolls the listing to the running line while the program runs; says
+    // whether it scrolled.
+    bool CatchUpListing();
+    // Called while FrameAdvanced is handled: the frame has other views to
+    // lay out or paint, so the readouts (clock, devices, variables and
+    // timeline) wait for the next frame, which shows them as they are then.
+    // The arena still moves with the run.
+    void HoldReadouts() { m_readoutsHeld = true; }
 
   public slots:
     // Breakpoints by the code view's lines; kept across runs and programs.
@@ -124,6 +130,10 @@ class SimulatorWindow : public QWidget {
     // so that a re-run runs what was changed meanwhile; the window resets
     // itself either way.
     void FreshRunWanted();
+    // A frame of a run has gone by: after each slice while the program runs
+    // on, its line shown and its readouts not yet (HoldReadouts), and after
+    // the slice that brings it to its end, all shown.
+    void FrameAdvanced();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -134,6 +144,8 @@ class SimulatorWindow : public QWidget {
     void OnTimer();
     void OnRecord(const TraceRecord& record);
     void ShowState();
+    // The clock, the devices, the variables and the timeline.
+    void ShowReadouts();
     void ShowWatch();
     void ShowTimeline();
     void ShowLine(int line);
@@ -170,6 +182,7 @@ class SimulatorWindow : public QWidget {
     QTimer m_followListing;
     bool m_listingDriven = false;    // DriveListingCatchUps
     bool m_pacedFromOutside = false; // PaceFramesFromOutside
+    bool m_readoutsHeld = false;     // HoldReadouts, this frame
     QElapsedTimer m_clock;
     int m_shownLine = -1;
 

@@ -8,12 +8,17 @@ namespace talvex {
 
 class KeptGlyphs;
 
+// Letting a page of lines go costs about a third of a millisecond; a frame
+// after the jump, not in the frame that paints the page it jumped to.
+constexpr int kReleaseGlyphsAfterMs = 10;
+
 // Brings line top (0-based) of an unwrapped plain text view, whose top line
-// is first, to its top. A move of a view (shown lines) or more repaints the whole view anyway, so it
-// sets the top line without the text edit measuring the lines between, which
-// would lay out up to two views' worth of them; the lines it shows keep their
-// shaped glyphs for the paint, and release, when it fires, lets the ones out
-// of sight go. The gutter beside the view is repainted with it.
+// is first, to its top. A move of a view (shown lines) or more repaints the
+// whole view anyway, so it sets the top line without the text edit measuring
+// the lines between, which would lay out up to two views' worth of them; the
+// lines it shows keep their shaped glyphs for the paint, and release, when it
+// fires (kReleaseGlyphsAfterMs later), lets the ones out of sight go. The
+// gutter beside the view is repainted with it.
 void ScrollToTopLine(QPlainTextEdit& view, QWidget& gutter, KeptGlyphs& kept, QTimer& release, int first, int top,
                      int shown);
 
