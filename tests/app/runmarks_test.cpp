@@ -505,6 +505,47 @@ TEST_F(RunMarksTest, WhileRunningNoTwoViewsCatchUpInOneFrame)
     EXPECT_LT(heldFrames, 50);
 }
 
+// Between catch-ups a fast run leaves the views behind; "暂停" shows the
+// running line and block at once, though the line has not changed since the
+// last frame.
+TEST_F(RunMarksTest, APauseBetweenCatchUpsShowsTheRunningLineAndBlock)
+{
+    std::vector<BlockData> blocks;
+    for (int i = 0; i < 3000; ++i)
+        blocks.push_back({bkBiaoDaShi, NodeText(bkBiaoDaShi - kBlockKindBase, {{"command", "a=a+1"}})});
+    m_form.CurrentDocument().LoadBlocks(blocks);
+    PressF9();
+    Window().SetSpeed(16);
+    TdxFlowChart& canvas = *m_form.dxFlowChart1();
+    auto lineInView = [&] {
+        const int first = Code().cursorForPosition(QPoint(0, 0)).blockNumber() + 1;
+        const int line = Code().RunningLine();
+        return first <= line && line < first + Code().viewport()->height() / Code().fontMetrics().height();
+    };
+    auto blockInView = [&] {
+        const FcObject* block = m_form.Chart().Find(m_marks->RunningBlock());
+        return block && canvas.viewport()->rect().contains(
+                            QRect(canvas.ToViewport(block->Left(), block->Top()),
+                                  canvas.ToViewport(block->Left() + block->Width(), block->Top() + block->Height())));
+    };
+    Window().PaceFramesFromOutside();
+    Window().Start();
+    QApplication::processEvents();
+    // Frames until the run has left both views behind.
+    for (int frame = 0; frame < 200 && (Code().RunningLine() == 0 || lineInView() || blockInView()); ++frame) {
+        Window().AdvanceFrame(16667);
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(Window().Running());
+    ASSERT_GT(Code().RunningLine(), 0);
+    ASSERT_FALSE(lineInView());
+    ASSERT_FALSE(blockInView());
+    Window().Pause();
+    QApplication::processEvents();
+    EXPECT_TRUE(lineInView());
+    EXPECT_TRUE(blockInView());
+}
+
 TEST_F(RunMarksTest, TheScreenShowsTheRunningMarksAsAFreshPaintWouldAsTheRunMovesOn)
 {
     for (int i = 0; i < 40; ++i)

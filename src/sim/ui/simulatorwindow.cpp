@@ -591,8 +591,11 @@ void SimulatorWindow::OnRecord(const TraceRecord& record)
 
 void SimulatorWindow::ShowLine(int line)
 {
-    const bool changed = line != m_shownLine;
+    // A run that stops (a pause, a breakpoint, its end) tells its line again:
+    // whoever follows the run only now and then shows it at once.
+    const bool changed = line != m_shownLine || (m_shownRunning && !m_running);
     m_shownLine = line;
+    m_shownRunning = m_running;
     // While the program runs the text cursor stays: moving it measures the
     // line it leaves, pages below the view at a high speed, and no one sees
     // the cursor of the read-only listing. The listing catches up with the

@@ -121,7 +121,8 @@ class SimulatorWindow : public QWidget {
     // Every trace record, as the simulation makes it (not on a replay).
     void Record(const talvex::sim::TraceRecord& record);
     // The line whose statement runs, as the code view numbers it (0: none),
-    // whenever it changes: running, stepping, resetting and seeking.
+    // whenever it changes (running, stepping, resetting and seeking) and
+    // again when a run stops.
     void CurrentLineChanged(int codeViewLine);
     // The user set or cleared a breakpoint in the listing's gutter.
     void BreakpointsChanged(const QList<int>& codeViewLines);
@@ -185,6 +186,7 @@ class SimulatorWindow : public QWidget {
     bool m_readoutsHeld = false;     // HoldReadouts, this frame
     QElapsedTimer m_clock;
     int m_shownLine = -1;
+    bool m_shownRunning = false; // m_running when the line was last shown
 
     ArenaView* m_view = nullptr;
     TonePlayer* m_tones = nullptr;
