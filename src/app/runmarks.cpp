@@ -9,6 +9,7 @@
 #include "app/linefollow.h"
 #include "app/mainwindow.h"
 #include "sim/ui/simulatorwindow.h"
+#include "sim/ui/topline.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -291,12 +292,13 @@ bool RunMarks::FollowRunningBlock()
     const QRect view = canvas.viewport()->rect();
     if (view.contains(shown))
         return false;
+    // The canvas repaints its whole view anyway; its bars follow a frame later.
     if (shown.left() < view.left() || shown.right() > view.right())
-        canvas.horizontalScrollBar()->setValue(canvas.horizontalScrollBar()->value() + shown.center().x() -
-                                               view.center().x());
+        JumpScrollBar(*canvas.horizontalScrollBar(),
+                      canvas.horizontalScrollBar()->value() + shown.center().x() - view.center().x());
     if (shown.top() < view.top() || shown.bottom() > view.bottom())
-        canvas.verticalScrollBar()->setValue(canvas.verticalScrollBar()->value() + shown.center().y() -
-                                             view.center().y());
+        JumpScrollBar(*canvas.verticalScrollBar(),
+                      canvas.verticalScrollBar()->value() + shown.center().y() - view.center().y());
     return true;
 }
 

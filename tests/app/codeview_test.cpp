@@ -133,6 +133,11 @@ TEST(CodeViewRunningLineTest, JumpsShowTheRunningLineAsAFreshPaintWould)
         EXPECT_EQ(testing::OnScreen(*view.viewport()), testing::Fresh(*view.viewport()));
         EXPECT_EQ(testing::OnScreen(*gutter), testing::Fresh(*gutter));
     }
+    // The scroll bar is painted a frame after the jumps, as the last one left it.
+    QScrollBar& bar = *view.verticalScrollBar();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.updatesEnabled(); }, 1000));
+    QApplication::processEvents();
+    EXPECT_EQ(testing::OnScreen(bar), testing::Fresh(bar));
     // Far out of sight the row needs no mark; scrolled to by hand, it has one.
     view.SetRunningLine(2500);
     EXPECT_TRUE(view.extraSelections().isEmpty());

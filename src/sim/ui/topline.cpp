@@ -25,10 +25,22 @@ void ScrollToTopLine(QPlainTextEdit& view, QWidget& gutter, KeptGlyphs& kept, QT
     // With the view's updates off, the text edit takes the new top line as
     // it is.
     viewport->setUpdatesEnabled(false);
-    view.verticalScrollBar()->setValue(top);
+    JumpScrollBar(*view.verticalScrollBar(), top);
     viewport->setUpdatesEnabled(true);
     viewport->update();
     gutter.update();
+}
+
+void JumpScrollBar(QScrollBar& bar, int value)
+{
+    // Held already by a jump a moment ago: its timer paints the bar.
+    if (!bar.updatesEnabled() || !bar.isVisible()) {
+        bar.setValue(value);
+        return;
+    }
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    QTimer::singleShot(kAfterJumpMs, &bar, [&bar] { bar.setUpdatesEnabled(true); });
 }
 
 void LayOutTopLine(QPlainTextEdit& view, KeptGlyphs& kept, int top, int shown)
