@@ -550,11 +550,11 @@ void SimulatorWindow::AdvanceFrame(int64_t realUs)
     ShowLine(m_simulation->CurrentLine());
     m_readoutsHeld = false;
     emit FrameAdvanced();
-    if (std::exchange(m_readoutsHeld, false)) {
-        m_view->ShowChanges();
-        return;
-    }
-    ShowState();
+    // The line is shown, and the buttons stand as Start left them while the
+    // run goes on: what a frame changes is the readouts and the arena.
+    if (!std::exchange(m_readoutsHeld, false))
+        ShowReadouts();
+    m_view->ShowChanges();
 }
 
 void SimulatorWindow::OnRecord(const TraceRecord& record)
